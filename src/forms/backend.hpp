@@ -1,0 +1,40 @@
+#pragma once
+// What the toolkit needs of a screen and keyboard: present the screen buffer with its cursor,
+// wait for input until a deadline, poll for input, tell the time, and step aside while another
+// program uses the terminal. Two back ends implement it: the real terminal (ncursesw) and the
+// scripted one that tests and the --script mode drive.
+#include <optional>
+
+#include "forms/keys.hpp"
+#include "forms/screen.hpp"
+
+namespace forms {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Shows the screen (only what changed need be written) and its cursor.
+  virtual void present(const Screen& screen) = 0;
+
+  // Waits for the next input event; gives nothing when `deadline` (on the back end's own clock)
+  // passes first. Without a deadline it waits until there is input.
+  virtual std::optional<InputEvent> wait_input(std::optional<Instant> deadline) = 0;
+
+  // The next input event if one is ready, without waiting. The toolkit calls this from
+  // do_events() inside long operations.
+  virtual std::optional<InputEvent> poll_input() = 0;
+
+  // Monotonic time since the back end started.
+  virtual Instant now() = 0;
+
+  // Give the terminal to another program and take it back (screen, keyboard and mouse modes).
+  virtual void suspend() {}
+  virtual void resume() {}
+
+  // The mouse-pointer style 0..12 the program asks for (an hourglass while searching and so
+  // on). A back end shows it as well as it can or not at all.
+  virtual void set_mouse_pointer(int /*style*/) {}
+};
+
+}  // namespace forms
