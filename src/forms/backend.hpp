@@ -10,6 +10,13 @@
 
 namespace forms {
 
+// Thrown out of wait_input() / poll_input() when the user or the system asked the program to
+// stop (SIGINT, SIGTERM, SIGHUP). It unwinds everything: the terminal is restored on the way
+// out, and the program ends as that signal would have ended it.
+struct Interrupted {
+  int signal_number;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -27,6 +34,10 @@ class Backend {
 
   // Monotonic time since the back end started.
   virtual Instant now() = 0;
+
+  // Whether poll_input() is so cheap that do_events() may call it every time instead of every
+  // few milliseconds (the scripted back end, whose clock stands still between steps).
+  virtual bool polling_is_cheap() const { return false; }
 
   // Give the terminal to another program and take it back (screen, keyboard and mouse modes).
   virtual void suspend() {}

@@ -1,0 +1,492 @@
+#include "forms/control.hpp"
+
+#include <algorithm>
+
+#include "forms/form.hpp"
+#include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "os/names.hpp"
+
+namespace forms {
+
+// ---------------------------------------------------------------- helpers
+
+std::string fit_text(std::string_view s, int n, Align align) {
+  if (n <= 0) return {};
+  auto width = static_cast<std::size_t>(n);
+  if (s.size() >= width) return std::string(s.substr(0, width));
+  std::size_t gap = width - s.size();
+  std::size_t before = align == Align::left ? 0 : align == Align::right ? gap : gap / 2;
+  std::string out(before, ' ');
+  out += s;
+  out.append(gap - before, ' ');
+  return out;
+}
+
+void draw_box(Screen& screen, int left, int top, int width, int height, int fore, int back,
+              std::string_view caption) {
+  if (width < 2 || height < 2) return;
+  int right = left + width - 1;
+  int bottom = top + height - 1;
+  for (int c = left + 1; c < right; ++c) {
+    screen.put(c, top, glyph::horizontal, fore, back);
+    screen.put(c, bottom, glyph::horizontal, fore, back);
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    screen.put(left, r, glyph::vertical, fore, back);
+    screen.put(right, r, glyph::vertical, fore, back);
+  }
+  screen.put(left, top, glyph::top_left, fore, back);
+  screen.put(right, top, glyph::top_right, fore, back);
+  screen.put(left, bottom, glyph::bottom_left, fore, back);
+  screen.put(right, bottom, glyph::bottom_right, fore, back);
+  if (!caption.empty() && width > 4) {
+    std::string shown = " " + std::string(caption.substr(0, static_cast<std::size_t>(width - 4))) + " ";
+    screen.write_text(left + 1, top, shown, fore, back);
+  }
+}
+
+// ---------------------------------------------------------------- Control
+
+Control::Control(std::string name, int left_, int top_, int width_, int height_)
+    : left(left_), top(top_), width(width_), height(height_), name_(std::move(name)) {}
+
+Control::~Control() = default;
+
+void Control::adopt(std::unique_ptr<Control> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+}
+
+Form* Control::form() const {
+  const Control* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return dynamic_cast<Form*>(const_cast<Control*>(c));
+}
+
+Control* Control::find(std::string_view name) {
+  if (name_ == name) return this;
+  for (auto& child : children_)
+    if (Control* found = child->find(name)) return found;
+  return nullptr;
+}
+
+bool Control::shown() const {
+  for (const Control* c = this; c != nullptr; c = c->parent_)
+    if (!c->visible) return false;
+  return true;
+}
+
+bool Control::usable() const {
+  for (const Control* c = this; c != nullptr; c = c->parent_)
+    if (!c->visible || !c->enabled) return false;
+  return true;
+}
+
+int Control::screen_left() const {
+  return parent_ == nullptr ? left : parent_->client_screen_left() + left;
+}
+
+int Control::screen_top() const {
+  return parent_ == nullptr ? top : parent_->client_screen_top() + top;
+}
+
+void Control::draw(Screen& screen) const { draw_children(screen); }
+
+void Control::draw_children(Screen& screen) const {
+  for (const auto& child : children_)
+    if (child->visible) child->draw(screen);
+}
+
+bool Control::default_key_down(Ui&, int, int) { return false; }
+bool Control::default_key_press(Ui&, int) { return false; }
+void Control::default_mouse_down(Ui&, int, int, int) {}
+bool Control::cursor_position(int&, int&) const { return false; }
+
+// ---------------------------------------------------------------- Label
+
+Label::Label(std::string name, int left_, int top_, int width_, int height_, Align align_)
+    : Control(std::move(name), left_, top_, width_, height_), align(align_) {}
+
+void Label::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  std::string_view rest = caption;
+  for (int row = 0; row < height; ++row) {
+    std::string_view line = rest;
+    auto cr = rest.find('\r');
+    if (cr != std::string_view::npos) {
+      line = rest.substr(0, cr);
+      rest = rest.substr(cr + 1);
+    } else {
+      rest = {};
+    }
+    screen.write_text(x, y + row, fit_text(line, width, align), fore_colour, back_colour);
+  }
+}
+
+// ---------------------------------------------------------------- Frame
+
+Frame::Frame(std::string name, int left_, int top_, int width_, int height_)
+    : Control(std::move(name), left_, top_, width_, height_) {}
+
+void Frame::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  screen.fill(x, y, width, height, ' ', fore_colour, back_colour);
+  if (border) draw_box(screen, x, y, width, height, fore_colour, back_colour, caption);
+  draw_children(screen);
+}
+
+// ---------------------------------------------------------------- ListBox
+
+ListBox::ListBox(std::string name, int left_, int top_, int width_, int height_)
+    : Control(std::move(name), left_, top_, width_, height_) {}
+
+const std::string& ListBox::item(int index) const {
+  static const std::string none;
+  if (index < 0 || index >= count()) return none;
+  return items_[static_cast<std::size_t>(index)];
+}
+
+const std::string& ListBox::text() const { return item(list_index_); }
+
+void ListBox::add_item(std::string entry) {
+  if (sorted) {
+    auto at = std::upper_bound(items_.begin(), items_.end(), entry);
+    int pos = static_cast<int>(at - items_.begin());
+    items_.insert(at, std::move(entry));
+    if (list_index_ >= pos) ++list_index_;
+  } else {
+    items_.push_back(std::move(entry));
+  }
+}
+
+void ListBox::remove_item(int index) {
+  if (index < 0 || index >= count()) return;
+  items_.erase(items_.begin() + index);
+  if (list_index_ == index) list_index_ = -1;
+  else if (list_index_ > index) --list_index_;
+  top_index_ = std::clamp(top_index_, 0, std::max(0, count() - 1));
+}
+
+void ListBox::clear() {
+  items_.clear();
+  list_index_ = -1;
+  top_index_ = 0;
+}
+
+void ListBox::set_list_index(int index) {
+  list_index_ = index < 0 ? -1 : std::min(index, count() - 1);
+  scroll_into_view();
+}
+
+void ListBox::scroll_into_view() {
+  if (list_index_ < 0) return;
+  int rows = std::max(1, height);
+  if (list_index_ < top_index_) top_index_ = list_index_;
+  if (list_index_ >= top_index_ + rows) top_index_ = list_index_ - rows + 1;
+}
+
+void ListBox::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  for (int row = 0; row < height; ++row) {
+    int i = top_index_ + row;
+    bool selected = i == list_index_;
+    std::string line = i < count() ? " " + items_[static_cast<std::size_t>(i)] : std::string();
+    int fore = selected ? back_colour : fore_colour;
+    int back = selected ? fore_colour : back_colour;
+    screen.write_text(x, y + row, fit_text(line, width), fore, back);
+  }
+}
+
+bool ListBox::default_key_down(Ui&, int code, int) {
+  if (count() == 0) return false;
+  int last = count() - 1;
+  int page = std::max(1, height - 1);
+  int i = list_index_;
+  switch (code) {
+    case key::down:
+    case key::right: i = i < 0 ? 0 : std::min(i + 1, last); break;
+    case key::up:
+    case key::left: i = i < 0 ? 0 : std::max(i - 1, 0); break;
+    case key::page_down: i = i < 0 ? 0 : std::min(i + page, last); break;
+    case key::page_up: i = i < 0 ? 0 : std::max(i - page, 0); break;
+    case key::home: i = 0; break;
+    case key::end: i = last; break;
+    default: return false;
+  }
+  set_list_index(i);
+  return true;
+}
+
+bool ListBox::default_key_press(Ui&, int ch) {
+  if (ch <= 32 || ch == 127 || count() == 0) return false;
+  // The next entry after the selected one that begins with the character typed.
+  auto wanted = static_cast<unsigned char>(ch);
+  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+  for (int step = 1; step <= count(); ++step) {
+    int i = (std::max(list_index_, -1) + step) % count();
+    const std::string& entry = items_[static_cast<std::size_t>(i)];
+    // Entries are drawn after a blank but stored without it; leading blanks are skipped.
+    auto first = entry.find_first_not_of(' ');
+    if (first != std::string::npos &&
+        fold(static_cast<unsigned char>(entry[first])) == fold(wanted)) {
+      set_list_index(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ListBox::default_mouse_down(Ui&, int button, int, int y) {
+  if (button != 1) return;
+  int i = top_index_ + y;
+  if (y >= 0 && y < height && i < count()) set_list_index(i);
+}
+
+// ---------------------------------------------------------------- FileList
+
+FileList::FileList(std::string name, int left_, int top_, int width_, int height_,
+                   std::string pattern_)
+    : ListBox(std::move(name), left_, top_, width_, height_), pattern(std::move(pattern_)) {}
+
+void FileList::refresh() {
+  clear();
+  for (auto& entry : os::list_matching(directory.empty() ? "." : directory, pattern))
+    add_item(entry);
+}
+
+// ---------------------------------------------------------------- CommandButton
+
+CommandButton::CommandButton(std::string name, int left_, int top_, int width_, int height_,
+                             std::string caption_)
+    : Control(std::move(name), left_, top_, width_, height_) {
+  caption = std::move(caption_);
+}
+
+void CommandButton::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  const Form* f = form();
+  bool has_focus = f != nullptr && f->active_control == this;
+  int fore = has_focus ? 15 : fore_colour;
+  if (height >= 3) {
+    screen.fill(x, y, width, height, ' ', fore_colour, back_colour);
+    draw_box(screen, x, y, width, height, fore_colour, back_colour);
+    screen.write_text(x + 1, y + height / 2, fit_text(caption, width - 2, Align::centre), fore,
+                      back_colour);
+  } else {
+    std::string shown = "<" + fit_text(caption, std::max(0, width - 2), Align::centre) + ">";
+    screen.write_text(x, y, fit_text(shown, width), fore, back_colour);
+  }
+}
+
+bool CommandButton::default_key_down(Ui& ui, int code, int) {
+  if (code != key::enter && code != key::space) return false;
+  if (on_click) ui.post(on_click);
+  return true;
+}
+
+// ---------------------------------------------------------------- TextBox
+
+TextBox::TextBox(std::string name, int left_, int top_, int width_, int height_)
+    : Control(std::move(name), left_, top_, width_, height_) {}
+
+void TextBox::set_text(std::string value) {
+  text = std::move(value);
+  caret = text.size();
+}
+
+int TextBox::inner_width() const { return std::max(1, framed ? width - 2 : width); }
+
+std::size_t TextBox::scroll_for_caret() const {
+  auto w = static_cast<std::size_t>(inner_width());
+  return caret >= w ? caret - w + 1 : 0;
+}
+
+void TextBox::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  if (framed) {
+    screen.fill(x, y, width, height, ' ', fore_colour, back_colour);
+    draw_box(screen, x, y, width, height, fore_colour, back_colour);
+  }
+  std::size_t from = scroll_for_caret();
+  std::string_view shown = from < text.size() ? std::string_view(text).substr(from) : "";
+  screen.write_text(client_screen_left(), client_screen_top(), fit_text(shown, inner_width()),
+                    fore_colour, back_colour);
+}
+
+bool TextBox::cursor_position(int& col, int& row) const {
+  col = client_screen_left() + static_cast<int>(caret - scroll_for_caret());
+  row = client_screen_top();
+  return true;
+}
+
+bool TextBox::default_key_down(Ui&, int code, int) {
+  caret = std::min(caret, text.size());
+  switch (code) {
+    case key::left: if (caret > 0) --caret; return true;
+    case key::right: if (caret < text.size()) ++caret; return true;
+    case key::home: caret = 0; return true;
+    case key::end: caret = text.size(); return true;
+    case key::del: if (caret < text.size()) text.erase(caret, 1); return true;
+    default: return false;
+  }
+}
+
+bool TextBox::default_key_press(Ui&, int ch) {
+  caret = std::min(caret, text.size());
+  if (ch == 8) {
+    if (caret > 0) text.erase(--caret, 1);
+    return true;
+  }
+  if (ch < 32 || ch > 255 || ch == 127) return false;
+  if (text.size() >= max_length) return true;
+  text.insert(caret++, 1, static_cast<char>(ch));
+  return true;
+}
+
+// ---------------------------------------------------------------- PictureBox
+
+PictureBox::PictureBox(std::string name, int left_, int top_, int width_, int height_,
+                       bool border_)
+    : Control(std::move(name), left_, top_, width_, height_), border(border_) {}
+
+void PictureBox::ensure_size() const {
+  int w = std::max(0, inner_width());
+  int h = std::max(0, inner_height());
+  if (grid_width_ != w) {
+    for (auto& row : rows_) row.resize(static_cast<std::size_t>(w), ' ');
+    grid_width_ = w;
+  }
+  if (static_cast<int>(rows_.size()) != h)
+    rows_.resize(static_cast<std::size_t>(h), std::string(static_cast<std::size_t>(w), ' '));
+}
+
+void PictureBox::cls() {
+  rows_.clear();
+  grid_width_ = 0;
+  ensure_size();
+  current_x = 0;
+  current_y = 0;
+}
+
+void PictureBox::print_at(int x, int y, std::string_view s) {
+  ensure_size();
+  if (y < 0 || y >= static_cast<int>(rows_.size())) return;
+  auto& row = rows_[static_cast<std::size_t>(y)];
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    int c = x + static_cast<int>(i);
+    if (c >= 0 && c < grid_width_) row[static_cast<std::size_t>(c)] = s[i];
+  }
+}
+
+void PictureBox::print_line(std::string_view s) {
+  print_at(current_x, current_y, s);
+  current_x = 0;
+  ++current_y;
+}
+
+void PictureBox::put_cell(int x, int y, unsigned char ch) {
+  print_at(x, y, std::string_view(reinterpret_cast<const char*>(&ch), 1));
+}
+
+unsigned char PictureBox::cell(int x, int y) const {
+  ensure_size();
+  if (y < 0 || y >= static_cast<int>(rows_.size()) || x < 0 || x >= grid_width_) return ' ';
+  return static_cast<unsigned char>(rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+}
+
+void PictureBox::draw(Screen& screen) const {
+  ensure_size();
+  int x = screen_left();
+  int y = screen_top();
+  if (border) draw_box(screen, x, y, width, height, fore_colour, back_colour);
+  int cx = client_screen_left();
+  int cy = client_screen_top();
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    screen.write_text(cx, cy + static_cast<int>(r), rows_[r], fore_colour, back_colour);
+  draw_children(screen);
+}
+
+// ---------------------------------------------------------------- VScrollBar
+
+VScrollBar::VScrollBar(std::string name, int left_, int top_, int width_, int height_)
+    : Control(std::move(name), left_, top_, width_, height_) {
+  tab_stop = false;
+  fore_colour = 7;
+  back_colour = 0;
+}
+
+void VScrollBar::draw(Screen& screen) const {
+  int x = screen_left();
+  int y = screen_top();
+  if (height <= 0) return;
+  screen.put(x, y, glyph::arrow_up, fore_colour, back_colour);
+  if (height == 1) return;
+  screen.put(x, y + height - 1, glyph::arrow_down, fore_colour, back_colour);
+  int track = height - 2;
+  for (int r = 0; r < track; ++r)
+    screen.put(x, y + 1 + r, glyph::light_shade, fore_colour, back_colour);
+  if (track <= 0) return;
+  int span = maximum - minimum;
+  int pos = span <= 0 ? 0
+                      : static_cast<int>(static_cast<long long>(std::clamp(value, minimum, maximum) -
+                                                                minimum) *
+                                         (track - 1) / span);
+  screen.put(x, y + 1 + pos, glyph::full_block, fore_colour, back_colour);
+}
+
+// ---------------------------------------------------------------- OptionButton
+
+OptionButton::OptionButton(std::string name, int left_, int top_, int width_, int height_,
+                           std::string caption_, bool value_)
+    : Control(std::move(name), left_, top_, width_, height_), value(value_) {
+  caption = std::move(caption_);
+}
+
+void OptionButton::select() {
+  if (Control* p = parent()) {
+    for (auto& sibling : p->children())
+      if (auto* option = dynamic_cast<OptionButton*>(sibling.get())) option->value = false;
+  }
+  value = true;
+}
+
+void OptionButton::draw(Screen& screen) const {
+  std::string shown = std::string(value ? "(\x07) " : "( ) ") + caption;
+  screen.write_text(screen_left(), screen_top(), fit_text(shown, width), fore_colour, back_colour);
+}
+
+bool OptionButton::default_key_down(Ui&, int code, int) {
+  if (code != key::space) return false;
+  select();
+  return true;
+}
+
+void OptionButton::default_mouse_down(Ui&, int button, int, int) {
+  if (button == 1) select();
+}
+
+// ---------------------------------------------------------------- DriveList
+
+DriveList::DriveList(std::string name, int left_, int top_, int width_, int height_)
+    : Control(std::move(name), left_, top_, width_, height_) {}
+
+void DriveList::draw(Screen& screen) const {
+  screen.write_text(screen_left(), screen_top(), fit_text(drive, width), fore_colour,
+                    back_colour);
+}
+
+// ---------------------------------------------------------------- Timer
+
+Timer::Timer(std::string name, int interval_ms) : Control(std::move(name), 0, 0, 0, 0), interval(interval_ms) {
+  visible = false;
+  enabled = false;
+  tab_stop = false;
+}
+
+}  // namespace forms

@@ -1,0 +1,283 @@
+#pragma once
+// Controls of the character-mode forms toolkit. A control has a name, a place in its container
+// (in character cells), colours, a caption, the state code reads and writes, and the events the
+// program's handlers hang on it. Drawing is separate from state: the toolkit redraws every
+// visible form into the screen buffer before it shows the screen.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/screen.hpp"
+
+namespace forms {
+
+class Ui;
+class Form;
+
+enum class Align { left, right, centre };
+
+class Control {
+ public:
+  Control(std::string name, int left, int top, int width, int height);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Geometry relative to the container's client area.
+  int left = 0;
+  int top = 0;
+  int width = 1;
+  int height = 1;
+  bool visible = true;
+  bool enabled = true;
+  int fore_colour = 0;
+  int back_colour = 7;
+  std::string caption;  // code page 850
+  int tab_index = 0;
+  bool tab_stop = true;
+
+  // Events, under the names the program uses. Key handlers may zero the code (KeyDown) or the
+  // character (KeyPress) to cancel the control's own behaviour.
+  std::function<void()> on_click;
+  std::function<void()> on_got_focus;
+  std::function<void()> on_lost_focus;
+  std::function<void(int& code, int shift)> on_key_down;
+  std::function<void(int& ch)> on_key_press;
+  std::function<void(int& code, int shift)> on_key_up;
+  std::function<void(int button, int shift, int x, int y)> on_mouse_down;
+  std::function<void(int button, int shift, int x, int y)> on_mouse_up;
+
+  // Containment. Children are owned by their container.
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto child = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *child;
+    adopt(std::move(child));
+    return ref;
+  }
+  Control* parent() const { return parent_; }
+  Form* form() const;
+  const std::vector<std::unique_ptr<Control>>& children() const { return children_; }
+  Control* find(std::string_view name);
+
+  // Visible and enabled here and in every container up to the form.
+  bool shown() const;
+  bool usable() const;
+
+  // Screen position of the control's top-left cell and of its client area.
+  int screen_left() const;
+  int screen_top() const;
+  virtual int client_left_offset() const { return 0; }
+  virtual int client_top_offset() const { return 0; }
+  int client_screen_left() const { return screen_left() + client_left_offset(); }
+  int client_screen_top() const { return screen_top() + client_top_offset(); }
+
+  virtual bool focusable() const { return false; }
+
+  // Drawing at the control's screen position, clipped by the caller's rectangle.
+  virtual void draw(Screen& screen) const;
+
+  // The control's own behaviour. Each returns true when it used the key or the press.
+  virtual bool default_key_down(Ui& ui, int code, int shift);
+  virtual bool default_key_press(Ui& ui, int ch);
+  virtual void default_mouse_down(Ui& ui, int button, int x, int y);
+
+  // Where the text cursor stands while the control has the focus (screen cell), if anywhere.
+  virtual bool cursor_position(int& col, int& row) const;
+
+ protected:
+  void draw_children(Screen& screen) const;
+
+ private:
+  void adopt(std::unique_ptr<Control> child);
+  std::string name_;
+  Control* parent_ = nullptr;
+  std::vector<std::unique_ptr<Control>> children_;
+};
+
+class Label : public Control {
+ public:
+  Label(std::string name, int left, int top, int width, int height = 1,
+        Align align = Align::left);
+  Align align;
+  // A carriage return in the caption starts the next row.
+  void draw(Screen& screen) const override;
+};
+
+// A frame draws a single-line border with its caption in the top edge and holds controls
+// inside the border.
+class Frame : public Control {
+ public:
+  Frame(std::string name, int left, int top, int width, int height);
+  bool border = true;
+  int client_left_offset() const override { return border ? 1 : 0; }
+  int client_top_offset() const override { return border ? 1 : 0; }
+  void draw(Screen& screen) const override;
+};
+
+class ListBox : public Control {
+ public:
+  ListBox(std::string name, int left, int top, int width, int height);
+  bool sorted = false;
+
+  int count() const { return static_cast<int>(items_.size()); }
+  const std::string& item(int index) const;
+  const std::string& text() const;  // the selected entry, or empty
+  void add_item(std::string entry);
+  void remove_item(int index);
+  void clear();
+  // −1 selects nothing. Out-of-range values are clamped to the entries.
+  int list_index() const { return list_index_; }
+  void set_list_index(int index);
+  int top_index() const { return top_index_; }
+  void reserve(std::size_t n) { items_.reserve(n); }
+
+  bool focusable() const override { return true; }
+  void draw(Screen& screen) const override;
+  bool default_key_down(Ui& ui, int code, int shift) override;
+  bool default_key_press(Ui& ui, int ch) override;
+  void default_mouse_down(Ui& ui, int button, int x, int y) override;
+
+ private:
+  void scroll_into_view();
+  std::vector<std::string> items_;
+  int list_index_ = -1;
+  int top_index_ = 0;
+};
+
+// A list of the file names in a directory that match a pattern.
+class FileList : public ListBox {
+ public:
+  FileList(std::string name, int left, int top, int width, int height, std::string pattern);
+  std::string pattern;
+  std::string directory;
+  void refresh();  // re-reads the directory
+  const std::string& file_name() const { return text(); }
+};
+
+class CommandButton : public Control {
+ public:
+  CommandButton(std::string name, int left, int top, int width, int height, std::string caption);
+  bool is_default = false;  // answers Enter for its form
+  bool is_cancel = false;   // answers Esc for its form
+  bool focusable() const override { return true; }
+  void draw(Screen& screen) const override;
+  bool default_key_down(Ui& ui, int code, int shift) override;
+};
+
+class TextBox : public Control {
+ public:
+  TextBox(std::string name, int left, int top, int width, int height = 1);
+  std::string text;  // code page 850
+  bool framed = false;
+  std::size_t max_length = 255;
+  std::size_t caret = 0;
+  int client_left_offset() const override { return framed ? 1 : 0; }
+  int client_top_offset() const override { return framed ? 1 : 0; }
+  bool focusable() const override { return true; }
+  void set_text(std::string value);
+  void draw(Screen& screen) const override;
+  bool default_key_down(Ui& ui, int code, int shift) override;
+  bool default_key_press(Ui& ui, int ch) override;
+  bool cursor_position(int& col, int& row) const override;
+
+ private:
+  int inner_width() const;
+  std::size_t scroll_for_caret() const;
+};
+
+// A picture box keeps its own drawing (a grid of cells the size of its inside) and prints
+// lines into it from a print position.
+class PictureBox : public Control {
+ public:
+  PictureBox(std::string name, int left, int top, int width, int height, bool border);
+  bool border;
+  int client_left_offset() const override { return border ? 1 : 0; }
+  int client_top_offset() const override { return border ? 1 : 0; }
+  bool focusable() const override { return true; }
+  int inner_width() const { return border ? width - 2 : width; }
+  int inner_height() const { return border ? height - 2 : height; }
+
+  void cls();                           // clears the drawing, print position to the top-left
+  void print_line(std::string_view s);  // at the print position, then to the next row
+  void print_at(int x, int y, std::string_view s);
+  void put_cell(int x, int y, unsigned char ch);
+  unsigned char cell(int x, int y) const;
+  int current_x = 0;
+  int current_y = 0;
+  void draw(Screen& screen) const override;
+
+ private:
+  void ensure_size() const;
+  mutable int grid_width_ = 0;
+  mutable std::vector<std::string> rows_;
+};
+
+class VScrollBar : public Control {
+ public:
+  VScrollBar(std::string name, int left, int top, int width, int height);
+  int minimum = 0;
+  int maximum = 1;
+  int value = 0;
+  void draw(Screen& screen) const override;
+};
+
+class OptionButton : public Control {
+ public:
+  OptionButton(std::string name, int left, int top, int width, int height, std::string caption,
+               bool value = false);
+  bool value;
+  void select();  // sets this one and clears the other option buttons of its container
+  bool focusable() const override { return true; }
+  void draw(Screen& screen) const override;
+  bool default_key_down(Ui& ui, int code, int shift) override;
+  void default_mouse_down(Ui& ui, int button, int x, int y) override;
+};
+
+// The drive chooser: its value begins with the drive letter and ":".
+class DriveList : public Control {
+ public:
+  DriveList(std::string name, int left, int top, int width, int height);
+  std::string drive = "C:";
+  bool focusable() const override { return true; }
+  void draw(Screen& screen) const override;
+};
+
+// A timer fires its handler every `interval` milliseconds while it is enabled.
+class Timer : public Control {
+ public:
+  Timer(std::string name, int interval_ms);
+  int interval = 1;
+  std::function<void()> on_timer;
+  void draw(Screen&) const override {}
+};
+
+// Cuts or pads a text to exactly n cells; aligned within them.
+std::string fit_text(std::string_view s, int n, Align align = Align::left);
+
+// Box-drawing characters of code page 850.
+namespace glyph {
+inline constexpr unsigned char horizontal = 196;   // ─
+inline constexpr unsigned char vertical = 179;     // │
+inline constexpr unsigned char top_left = 218;     // ┌
+inline constexpr unsigned char top_right = 191;    // ┐
+inline constexpr unsigned char bottom_left = 192;  // └
+inline constexpr unsigned char bottom_right = 217; // ┘
+inline constexpr unsigned char tee_left = 195;     // ├
+inline constexpr unsigned char tee_right = 180;    // ┤
+inline constexpr unsigned char full_block = 219;   // █
+inline constexpr unsigned char dark_shade = 178;   // ▓
+inline constexpr unsigned char light_shade = 176;  // ░
+inline constexpr unsigned char arrow_up = 24;      // ↑
+inline constexpr unsigned char arrow_down = 25;    // ↓
+inline constexpr unsigned char pointer = 16;       // ►
+}  // namespace glyph
+
+void draw_box(Screen& screen, int left, int top, int width, int height, int fore, int back,
+              std::string_view caption = {});
+
+}  // namespace forms

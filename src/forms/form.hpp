@@ -1,0 +1,45 @@
+#pragma once
+// A form: a window of the toolkit at a screen position, with an optional border and caption,
+// an optional menu bar on its first row, and the controls it holds.
+#include <memory>
+#include <string>
+
+#include "forms/control.hpp"
+#include "forms/menu.hpp"
+
+namespace forms {
+
+enum class BorderStyle { none, single, sizable };
+
+class Form : public Control {
+ public:
+  Form(std::string name, int left, int top, int width, int height);
+  ~Form() override;
+
+  BorderStyle border_style = BorderStyle::none;
+
+  // The menu bar, created on first use; a form with one gives it its first row.
+  MenuBar& menu_bar();
+  bool has_menu_bar() const { return menu_bar_ != nullptr; }
+  const MenuBar* menu_bar_if_any() const { return menu_bar_.get(); }
+
+  // The control that has (or last had) the focus in this form.
+  Control* active_control = nullptr;
+
+  // Timers of this form (they are its children too).
+  std::vector<Timer*> timers() const;
+
+  int client_left_offset() const override;
+  int client_top_offset() const override;
+  void draw(Screen& screen) const override;
+
+  // Focusable, shown controls in tab order.
+  std::vector<Control*> tab_order() const;
+  CommandButton* default_button() const;
+  CommandButton* cancel_button() const;
+
+ private:
+  std::unique_ptr<MenuBar> menu_bar_;
+};
+
+}  // namespace forms

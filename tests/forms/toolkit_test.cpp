@@ -1,0 +1,154 @@
+// The toolkit driven through the scripted back end: focus order, modal forms and message boxes,
+// menus, default and cancel buttons, list box movement and timers.
+#include <gtest/gtest.h>
+
+#include "forms/script/script_backend.hpp"
+#include "forms/ui.hpp"
+
+using namespace forms;
+using forms::script::ScriptBackend;
+
+namespace {
+
+void run_script(Ui& ui) {
+  try {
+    ui.run();
+  } catch (const ScriptBackend::Ended&) {
+  }
+}
+
+struct Fixture : ::testing::Test {
+  ScriptBackend script;
+  Ui ui{script};
+  Form main{"Main", 0, 0, 80, 25};
+  ListBox* list = &main.add<ListBox>("List1", 2, 2, 10, 5);
+  ListBox* other = &main.add<ListBox>("List2", 20, 2, 10, 5);
+  std::vector<std::string> log;
+
+  void SetUp() override {
+    list->tab_index = 1;
+    other->tab_index = 2;
+    for (int i = 1; i <= 12; ++i) list->add_item((i < 10 ? "0" : "") + std::to_string(i));
+    ui.load(main);
+    ui.show(main);
+  }
+};
+
+}  // namespace
+
+TEST_F(Fixture, CodeRequestedFocusEventsRunAfterTheHandlerInOrder) {
+  list->on_key_down = [&](int& code, int) {
+    if (code != 'T') return;
+    ui.set_focus(*other);
+    log.push_back("handler done");
+  };
+  list->on_lost_focus = [&] { log.push_back("List1 lost"); };
+  other->on_got_focus = [&] { log.push_back("List2 got"); };
+  other->on_key_up = [&](int&, int) { log.push_back("List2 key up"); };
+  script.key("t");
+  run_script(ui);
+  EXPECT_EQ(log, (std::vector<std::string>{"handler done", "List2 key up", "List1 lost", "List2 got"}));
+  EXPECT_EQ(ui.focused(), other);
+}
+
+TEST_F(Fixture, ListBoxMovesAfterKeyDownAndDigitsSelect) {
+  std::vector<int> seen;
+  list->on_key_down = [&](int&, int) { seen.push_back(list->list_index()); };
+  struct Case {
+    const char* key;
+    int after;
+  };
+  const Case cases[] = {{"Down", 0}, {"Down", 1}, {"PgDn", 5}, {"End", 11}, {"Up", 10},
+                        {"Home", 0}, {"PgUp", 0}, {"1", 9},    {"1", 10},   {"0", 0}};
+  for (const Case& c : cases) {
+    script.key(c.key);
+    script.check([&, c](const Screen&) { EXPECT_EQ(list->list_index(), c.after) << c.key; });
+  }
+  run_script(ui);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  EXPECT_EQ(seen[0], -1);  // the handler sees the selection before the list moves it
+  EXPECT_EQ(seen[1], 0);
+}
+
+TEST_F(Fixture, MessageBoxInModalFormReturnsResultsAndRestoresFocus) {
+  Form dialog("Dialog", 10, 5, 40, 10);
+  auto& button = dialog.add<CommandButton>("Ask", 2, 2, 10, 3, "Ask");
+  std::vector<int> answers;
+  button.on_click = [&] {
+    answers.push_back(ui.message_box("First line\rSecond line", box::ok_cancel, "Title"));
+    answers.push_back(ui.message_box("Again", box::abort_retry_ignore));
+    ui.hide(dialog);
+  };
+  list->on_key_down = [&](int& code, int) {
+    if (code == key::f2) ui.show_modal(dialog);
+  };
+  script.key("F2");
+  script.check([&](const Screen& s) { EXPECT_EQ(ui.focused(), &button) << s.dump_utf8(); });
+  script.key("Enter");  // clicks Ask
+  script.check([&](const Screen& s) {
+    EXPECT_NE(s.dump_utf8().find("Second line"), std::string::npos);
+    EXPECT_NE(s.dump_utf8().find("Title"), std::string::npos);
+  });
+  script.key("Esc");  // Cancel
+  script.key("r");    // Retry by its letter
+  script.check([&](const Screen&) { EXPECT_EQ(ui.focused(), list); });
+  run_script(ui);
+  EXPECT_EQ(answers, (std::vector<int>{box::cancel, box::retry}));
+}
+
+TEST_F(Fixture, MenuByAltLetterAndByShortcut) {
+  auto& menu = main.menu_bar().add_menu("men", "&Menu");
+  auto& help = menu.add("menhelp", "&Help", key::f1);
+  menu.add("s1", "-");
+  auto& quit = menu.add("menexit", "&Quit");
+  auto& hidden = menu.add("hidden", "&Secret", key::f5);
+  hidden.visible = false;
+  help.on_click = [&] { log.push_back("help"); };
+  quit.on_click = [&] { log.push_back("quit"); };
+  hidden.on_click = [&] { log.push_back("secret"); };
+  list->on_key_down = [&](int& code, int) { log.push_back("list " + std::to_string(code)); };
+  script.key("F1");
+  script.key("Alt+M");
+  script.check([&](const Screen& s) {
+    EXPECT_EQ(ui.open_menu(), 0);
+    EXPECT_NE(s.row_utf8(2).find("Help"), std::string::npos);
+    EXPECT_NE(s.row_utf8(2).find("F1"), std::string::npos);
+  });
+  script.keys({"Down", "Enter"});  // skips the separator to Quit
+  script.key("F5");                // hidden item: the list sees the key
+  run_script(ui);
+  EXPECT_EQ(log, (std::vector<std::string>{"help", "quit", "list 116"}));
+}
+
+TEST_F(Fixture, DefaultAndCancelButtons) {
+  Form dialog("Dialog", 10, 5, 40, 10);
+  auto& text = dialog.add<TextBox>("Text1", 1, 1, 20);
+  auto& ok = dialog.add<CommandButton>("OK", 1, 3, 8, 1, "OK");
+  auto& cancel = dialog.add<CommandButton>("Cancel", 12, 3, 8, 1, "Cancel");
+  ok.is_default = true;
+  cancel.is_cancel = true;
+  ok.on_click = [&] { log.push_back("ok " + text.text); };
+  cancel.on_click = [&] { log.push_back("cancel"); };
+  dialog.active_control = &text;
+  ui.show(dialog);
+  script.type("abc").key("Enter").key("Esc");
+  run_script(ui);
+  EXPECT_EQ(log, (std::vector<std::string>{"ok abc", "cancel"}));
+}
+
+TEST_F(Fixture, TimerFiresOnceWhenItDisablesItself) {
+  auto& timer = main.add<Timer>("Timer1", 1);
+  ui.load(main);
+  int fired = 0;
+  timer.on_timer = [&] {
+    ++fired;
+    timer.enabled = false;
+  };
+  timer.enabled = true;
+  ui.unload(main);
+  ui.load(main);
+  ui.show(main);
+  script.wait(std::chrono::milliseconds(100)).key("Down").wait(std::chrono::milliseconds(100));
+  run_script(ui);
+  EXPECT_EQ(fired, 1);
+}
