@@ -20,6 +20,9 @@ KeyEvent key_for_char(unsigned char ch) {
         // Control characters are Ctrl+letter.
         k.code = 'A' + ch - 1;
         k.shift = shift_state::ctrl;
+      } else if ((ch >= key::page_up && ch <= key::down) || ch == '{') {
+        // "!" to "(" and "{" would read as PgUp..Down and F12: they get codes of their own.
+        k.code = 256 + ch;
       } else {
         k.code = ch;
       }

@@ -4,7 +4,8 @@
 // A key has a key code (what KeyDown and KeyUp report) and, when it gives one, a character
 // (what KeyPress reports, in code page 850). Letters have the code of their capital whatever
 // the shift state; other characters that have no named key use their character code as the key
-// code ("=" is 61, "-" is 45). Named keys keep the classic codes below.
+// code ("=" is 61, "-" is 45), except "!" to "(" and "{", whose character codes are those of
+// PgUp..Down and F12: they use 256 + their character code. Named keys keep the classic codes.
 #include <chrono>
 #include <variant>
 
