@@ -4,6 +4,7 @@
 // program uses the terminal. Two back ends implement it: the real terminal (ncursesw) and the
 // scripted one that tests and the --script mode drive.
 #include <optional>
+#include <string>
 
 #include "forms/keys.hpp"
 #include "forms/screen.hpp"
@@ -42,6 +43,9 @@ class Backend {
   // Give the terminal to another program and take it back (screen, keyboard and mouse modes).
   virtual void suspend() {}
   virtual void resume() {}
+  // While suspended: clears the plain screen and writes the text (UTF-8) on it, for the
+  // command line shown before a program runs.
+  virtual void show_plain(const std::string& /*text*/) {}
 
   // The mouse-pointer style 0..12 the program asks for (an hourglass while searching and so
   // on). A back end shows it as well as it can or not at all.

@@ -88,6 +88,9 @@ class Ui : public ScreenAccess {
 
   // Draws every shown form into the screen buffer and hands it to the back end.
   void refresh();
+  // Draws every shown form into the screen buffer without showing it yet (before code works
+  // on the cells directly).
+  void render_now() { render(); }
 
   // ScreenAccess: direct cells and keys for the region editor.
   Screen& screen() override { return screen_; }

@@ -118,9 +118,9 @@ std::optional<KeyEvent> decode_character(char32_t ch) {
 std::optional<KeyEvent> decode_key_code(int curses_code, std::span<const ExtraKey> extra) {
   for (const CodeKey& c : kCodeKeys)
     if (c.curses_code == curses_code) return c.key;
-  int f = curses_code - KEY_F0;
-  constexpr int groups = static_cast<int>(std::size(kFunctionKeyShifts));
-  if (f >= 1 && f <= 12 * groups) {
+  // curses has codes for F0..F63 only.
+  const int f = curses_code - KEY_F0;
+  if (f >= 1 && f <= 63) {
     int group = (f - 1) / 12;
     return KeyEvent{key::function_key((f - 1) % 12 + 1), kFunctionKeyShifts[group], 0};
   }

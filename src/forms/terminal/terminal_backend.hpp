@@ -39,9 +39,8 @@ class TerminalBackend final : public Backend {
   void resume() override;
   void set_mouse_pointer(int style) override;
 
-  struct State;
-
  private:
+  struct State;
   TerminalBackend();
   std::unique_ptr<State> s_;
 };

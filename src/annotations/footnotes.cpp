@@ -1,0 +1,105 @@
+#include "annotations/footnotes.hpp"
+
+#include <algorithm>
+
+#include "annotations/region_editor.hpp"
+#include "app/app.hpp"
+#include "os/files.hpp"
+#include "os/names.hpp"
+#include "os/record_file.hpp"
+
+namespace annotations {
+namespace {
+
+// The footnote editor works on text lines 17 and 18 of the reader window while the pane is
+// open: screen rows 20 and 21, columns 17 to 76.
+constexpr int kLeft = 17;
+constexpr int kRight = 76;
+constexpr int kTop = 20;
+constexpr int kBottom = 21;
+
+}  // namespace
+
+Footnotes::Footnotes(app::App& app) : app_(app) {}
+
+ConstFootnoteRecord Footnotes::read_footnote(std::int64_t n) {
+  footnote_buffer = blank_footnote();
+  if (n >= 1 && os::file_exists(app_.dir(), app_.footnote_file)) {
+    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+                        os::RecordFile::Access::read);
+    file.read(n, footnote_buffer);
+  }
+  return ConstFootnoteRecord(footnote_buffer);
+}
+
+void Footnotes::toggle_footnote_pane() {
+  if (!os::file_exists(app_.dir(), app_.footnote_file)) return;
+  app_.line_marker = 0;
+  app_.reader.reset_line_colours();
+  app_.footnote_pane_open = !app_.footnote_pane_open;
+  app_.navigation.show_selected_page();
+}
+
+void Footnotes::edit_footnote_command() {
+  bookstore::trapped(bookstore::location::footnotes, [&] {
+    reader::Form2& f = app_.form2();
+    bool pane_was_open = app_.footnote_pane_open;
+    if (!os::file_exists(app_.dir(), app_.footnote_file)) {
+      std::string question = "File\r\r" + app_.footnote_file + "  Needed\r\rMake It ???";
+      if (app_.ui.message_box(question, forms::box::ok_cancel) != forms::box::ok) {
+        app_.comment_shown = false;
+        return;
+      }
+      create_footnote_file();
+    }
+    app_.footnote_pane_open = true;
+    app_.navigation.show_selected_page();
+    edit_footnote();
+    app_.pending_page_index = f.List1->list_index();
+    app_.footnote_pane_open = pane_was_open;
+    app_.reader.reset_line_colours();
+    app_.navigation.show_selected_page();
+    app_.ui.set_focus(*f.List1);
+    app_.suppress_chapter_mode = app::flag_true;
+  });
+}
+
+void Footnotes::create_footnote_file() {
+  reader::Form2& f = app_.form2();
+  f.Label26->caption = "...Standby...";
+  f.Label26->visible = true;
+  app_.ui.refresh();
+  {
+    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+                        os::RecordFile::Access::read_write);
+    FootnoteBuffer empty = blank_footnote();
+    for (std::int64_t n = 1; n <= app_.total_pages; ++n) file.write(n, empty);
+    file.close();
+  }
+  f.Label26->visible = false;
+  f.menu_bar().find("mensplitscreen")->visible = true;
+}
+
+void Footnotes::edit_footnote() {
+  if (!app_.footnote_pane_open) return;
+  reader::Form2& f = app_.form2();
+  f.Label25->caption = "[ Esc - Exit No Changes ]    [ F10 - Save Exit ]";
+  // The editor works on the cells as they are on the screen: draw the window first.
+  app_.ui.render_now();
+  ConstFootnoteRecord note = read_footnote(app_.book_page_index);
+  std::string text = std::string(note.footnote_line1()) + std::string(note.footnote_line2());
+  EditResult result = edit_region(app_.ui, app_.editor_state, kLeft, kRight, kTop, kBottom, text);
+  if (result.exit_code != edit_abandoned) {
+    FootnoteRecord record(footnote_buffer);
+    record.set_footnote_line1(std::string_view(result.text).substr(0, footnote_line_width));
+    record.set_footnote_line2(std::string_view(result.text).substr(footnote_line_width, footnote_line_width));
+    record.set_footnote_stamp(saved_footnote_stamp);
+    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+                        os::RecordFile::Access::read_write);
+    file.write(app_.book_page_index, footnote_buffer);
+    file.close();
+  }
+  f.Label25->caption = app_.status_line;
+}
+
+}  // namespace annotations

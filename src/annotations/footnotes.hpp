@@ -1,0 +1,36 @@
+#pragma once
+// Footnotes: a two-line note per page in the footnote file beside the book, shown in a pane
+// over the last three text lines, marked by an indicator bar, and edited in place.
+#include <cstdint>
+
+#include "annotations/footnote_record.hpp"
+
+namespace app {
+class App;
+}
+
+namespace annotations {
+
+// The stamp written when a footnote is saved (the reader only tests it against 0 and shows it).
+inline constexpr float saved_footnote_stamp = 1;
+
+class Footnotes {
+ public:
+  explicit Footnotes(app::App& app);
+
+  // Reads footnote record n (from 1) into the footnote buffer; a missing file or a record
+  // beyond its end reads as an empty footnote.
+  ConstFootnoteRecord read_footnote(std::int64_t n);
+
+  void toggle_footnote_pane();
+  void edit_footnote_command();
+  void create_footnote_file();
+  void edit_footnote();
+
+  FootnoteBuffer footnote_buffer{};
+
+ private:
+  app::App& app_;
+};
+
+}  // namespace annotations

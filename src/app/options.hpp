@@ -1,0 +1,35 @@
+#pragma once
+// What the command line asks for.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::filesystem::path book_directory = ".";
+  // The switches, each given as "/E", "/M", "/F" or "/C" (either case, several in one
+  // argument such as "/E/F").
+  bool hyperflag_edit = false;  // /E
+  bool mono = false;            // /M
+  bool footnote_switch = false; // /F
+  bool comment_switch = false;  // /C
+  std::optional<std::filesystem::path> script;  // --script FILE
+};
+
+enum class CommandLineAction { run, help, version, error };
+
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::run;
+  Options options;
+  std::string message;  // for error
+};
+
+// An argument made only of switches sets them; any other argument names the book directory
+// (one at most). "--" ends the options.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+std::string usage_text();
+std::string version_text();
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "bookstore/exit_report.hpp"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.hpp"
+#include "os/names.hpp"
+#include "os/text_file.hpp"
+#include "text/number_text.hpp"
+#include "text/print_line.hpp"
+
+namespace bookstore {
+namespace {
+
+const std::string kArrow = std::string{static_cast<char>(196), static_cast<char>(16)};
+
+// The four free-memory figures of the report, in bytes, as this platform can tell them.
+struct MemoryFigures {
+  double strings;      // "0T": memory the system can still give the process (MemAvailable)
+  double far_memory;   // "1F": memory not in use at all (MemFree)
+  double stack;        // "2S": the stack limit less what the stack of this process uses now
+  double data_area;    // "4D": free bytes inside the heap arena the process already holds
+};
+
+double meminfo_bytes(const char* key) {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  double kib = 0;
+  std::string unit;
+  while (in >> name >> kib >> unit)
+    if (name == key) return kib * 1024;
+  return 0;
+}
+
+double stack_left() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  // The start of the stack from /proc/self/stat (field 28), the current depth from a local.
+  std::ifstream in("/proc/self/stat");
+  std::string field;
+  std::uintptr_t start = 0;
+  for (int i = 1; in >> field; ++i) {
+    if (i == 28) {
+      start = static_cast<std::uintptr_t>(std::stoull(field));
+      break;
+    }
+  }
+  int here = 0;
+  auto now = reinterpret_cast<std::uintptr_t>(&here);
+  double used = start > now ? static_cast<double>(start - now) : 0;
+  return static_cast<double>(limit.rlim_cur) - used;
+}
+
+MemoryFigures memory_figures() {
+  struct mallinfo2 info = mallinfo2();
+  return {meminfo_bytes("MemAvailable:"), meminfo_bytes("MemFree:"), stack_left(),
+          static_cast<double>(info.fordblks)};
+}
+
+}  // namespace
+
+ExitReport::ExitReport(app::App& app) : app_(app) {}
+
+std::string ExitReport::report_text(const os::Failure* failure) const {
+  if (failure == nullptr || failure->number() <= 0 || failure->number() == 70)
+    return report_head(failure);
+  return report_head(failure) + "\n" + error_log_lines(*failure);
+}
+
+std::string ExitReport::report_head(const os::Failure* failure) const {
+  MemoryFigures mem = memory_figures();
+  float version = ConstPageRecord(app_.page_buffer).data_version();
+  std::ostringstream out;
+  out << "Version " << kArrow << " " << app_.program_version << "\n";
+  out << "\n";
+  out << "Code V " << kArrow << text::number_text(app_.expected_data_version) << " "
+      << text::number_text(version) << "\n";
+  out << "Code L " << kArrow << text::number_text(app_.max_books) << "\n";
+  out << "\n";
+  out << "Code 0T " << kArrow << text::number_text_double(mem.strings) << "\n";
+  out << "Code 1F " << kArrow << text::number_text_double(mem.far_memory) << "\n";
+  out << "Code 2S " << kArrow << text::number_text_double(mem.stack) << "\n";
+  out << "Code 4D " << kArrow << text::number_text_double(mem.data_area) << "\n";
+  if (failure != nullptr && failure->number() == 70)
+    out << "\nWARNING - PROGRAM MUST HAVE DISK ACCESS\n\n";
+  return out.str();
+}
+
+std::string ExitReport::error_log_lines(const os::Failure& f) const {
+  MemoryFigures mem = memory_figures();
+  std::ostringstream out;
+  out << "Error ->" << text::number_item(f.number()) << "\n";
+  out << "Error$ -> " << f.message() << "\n";
+  out << "ErLine ->" << text::number_item(f.location()) << "\n";
+  out << "ErDiv  ->" << text::number_item(f.device_code()) << "\n";
+  out << "Erdev$ -> " << f.device_name() << "\n";
+  auto memory_line = [&](double figure, const char* what) {
+    out << text::PrintLine().item(text::number_plain(figure)).zone().item(what).str() << "\n";
+  };
+  memory_line(mem.strings, "Remaining space for temporary strings (in bytes)");
+  memory_line(mem.far_memory, "Remaining space in far memory for data and code");
+  memory_line(mem.stack, "Remaining stack space (in bytes)");
+  memory_line(mem.data_area, "Remaining space within the data segment of the current form");
+  return out.str();
+}
+
+void ExitReport::exit_report() { throw ExitProgram{0, report_text(nullptr)}; }
+
+void ExitReport::exit_report(const os::Failure& failure) {
+  int n = failure.number();
+  if (n <= 0 || n == 70) throw ExitProgram{n == 70 ? 1 : 0, report_head(&failure)};
+  std::string lines = error_log_lines(failure);
+  std::string report = report_head(&failure) + "\n" + lines;
+  if (n != 75) {
+    // The log only grows; a failure while writing it is not handled further.
+    try {
+      os::TextOutput log(os::resolve(app_.dir(), "READER.ERR"), os::TextOutput::Mode::append);
+      std::istringstream in(lines);
+      for (std::string line; std::getline(in, line);) log.write_line(line);
+      log.close();
+    } catch (const os::Failure&) {
+    }
+  }
+  throw ExitProgram{1, std::move(report)};
+}
+
+}  // namespace bookstore

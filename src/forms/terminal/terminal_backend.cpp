@@ -1,0 +1,610 @@
+#include "forms/terminal/terminal_backend.hpp"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/screen.hpp"
+#include "forms/terminal/colour_map.hpp"
+#include "forms/terminal/glyphs.hpp"
+#include "forms/terminal/key_decoder.hpp"
+#include "forms/terminal/setup_stack.hpp"
+#include "forms/terminal/terminal_description.hpp"
+#include "text/cp850.hpp"
+
+// Functions rather than macros: curses' macros (clear, scroll, erase ...) collide with ours.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace forms::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------------------------
+// Signals. The handlers only note the signal; the input calls notice it and throw Interrupted,
+// so the program unwinds, saves and restores the terminal like on any other way out.
+
+volatile sig_atomic_t g_stop_signal = 0;
+
+extern "C" void on_stop_signal(int sig) { g_stop_signal = sig; }
+
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What a crash handler needs, ready before it can be needed: it may only call
+// async-signal-safe functions, so no curses.
+struct CrashRestore {
+  int fd = -1;
+  bool have_termios = false;
+  struct termios termios {};
+  char sequence[512] = {};
+  std::size_t length = 0;
+};
+CrashRestore g_crash;
+
+extern "C" void on_fatal_signal(int sig) {
+  // SA_RESETHAND has put the default action back; SA_NODEFER lets raise() deliver it at once.
+  if (g_crash.fd >= 0) {
+    if (g_crash.length > 0) {
+      ssize_t ignored = write(g_crash.fd, g_crash.sequence, g_crash.length);
+      (void)ignored;
+    }
+    if (g_crash.have_termios) tcsetattr(g_crash.fd, TCSANOW, &g_crash.termios);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// A terminal capability string without its padding marks ("$<5>"), or empty when absent.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close) {
+        p = close;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mouse pointer (0..12, the toolkit's styles) as xterm pointer shapes (OSC 22).
+
+constexpr std::array<const char*, 13> kPointerShapes = {
+    "left_ptr",             // 0 default
+    "left_ptr",             // 1 arrow
+    "crosshair",            // 2 cross
+    "xterm",                // 3 I-beam
+    "icon",                 // 4 icon
+    "fleur",                // 5 size, four ways
+    "bottom_left_corner",   // 6 size north-east / south-west
+    "sb_v_double_arrow",    // 7 size north / south
+    "bottom_right_corner",  // 8 size north-west / south-east
+    "sb_h_double_arrow",    // 9 size west / east
+    "sb_up_arrow",          // 10 up arrow
+    "watch",                // 11 hourglass
+    "X_cursor",             // 12 no drop
+};
+
+// The pointer shape xterm shows over text when nobody asked for another.
+constexpr const char* kPointerDefault = "xterm";
+
+std::string pointer_sequence(const char* shape) {
+  return std::string("\033]22;") + shape + "\033\\";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A stop signal ends curses' wait for input at once (no SA_RESTART); one that arrives just
+// before the wait starts is seen at the latest after this long.
+constexpr auto kInputSlice = 250ms;
+constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
+                               BUTTON3_RELEASED;
+
+bool g_open = false;
+
+bool is_utf8_locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return false;
+  std::string cs(codeset);
+  for (char& c : cs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return cs == "UTF-8" || cs == "UTF8";
+}
+
+// Word-wraps the small-terminal notice to `width` columns.
+std::vector<std::wstring> wrap(const std::wstring& text, int width) {
+  std::vector<std::wstring> lines;
+  std::wstring line;
+  std::size_t pos = 0;
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  while (pos < text.size()) {
+    std::size_t space = text.find(L' ', pos);
+    std::wstring word = text.substr(pos, space == std::wstring::npos ? std::wstring::npos
+                                                                     : space - pos);
+    pos = space == std::wstring::npos ? text.size() : space + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > w) {  // a word longer than the line is cut
+      lines.push_back(word.substr(0, w));
+      word.erase(0, w);
+    }
+    if (!line.empty()) line.push_back(L' ');
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct TerminalBackend::State {
+  ~State() { stack.unwind(); }  // while every member the undo steps use is still there
+
+  SetupStack stack;
+  SCREEN* curses_screen = nullptr;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+  bool utf8 = false;
+  ColourMode mode = ColourMode::mono;
+  PairTable pairs{0};
+  std::array<short, 256> pair_cache{};  // our fore * 16 + back → pair; -1 not asked yet
+  bool xterm_like = false;
+
+  KeyDecoder decoder;
+  std::deque<InputEvent> queue;
+
+  Screen last;             // what the program presented last
+  Screen drawn;            // what is in curses' standard screen
+  bool have_last = false;
+  bool repaint_all = true;  // the standard screen no longer holds `drawn`
+  int applied_cursor = -2;  // curs_set value in force; -2 unknown
+
+  int width = 0;
+  int height = 0;
+  bool too_small = false;
+  bool suspended = false;
+  bool pointer_changed = false;
+
+  Instant elapsed() const {
+    return std::chrono::duration_cast<Instant>(std::chrono::steady_clock::now() - start);
+  }
+
+  void check_stop() {
+    if (int sig = g_stop_signal; sig != 0) throw Interrupted{sig};
+  }
+
+  short pair_for(int fore, int back, const Look& look) {
+    short& cached = pair_cache[static_cast<std::size_t>((fore & 15) * 16 + (back & 15))];
+    if (cached < 0) {
+      PairTable::Pair p = pairs.pair_for(look.fore, look.back);
+      if (p.fresh)
+        init_pair(static_cast<short>(p.number), static_cast<short>(look.fore),
+                  static_cast<short>(look.back));
+      cached = static_cast<short>(p.number);
+    }
+    return cached;
+  }
+
+  void make_cell(cchar_t& out, const Cell& cell) {
+    const Look look = look_for(cell.fore, cell.back, mode);
+    wchar_t glyph[2] = {L' ', L'\0'};
+    if (!look.blank) {
+      glyph[0] = utf8 ? static_cast<wchar_t>(text::cp850_to_unicode(cell.ch))
+                      : static_cast<wchar_t>(ascii_glyph(cell.ch));
+    }
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.reverse) attrs |= A_REVERSE;
+    short pair = mode == ColourMode::mono ? 0 : pair_for(cell.fore, cell.back, look);
+    setcchar(&out, glyph, attrs, pair, nullptr);
+  }
+
+  void draw_row(const Screen& screen, int row) {
+    std::array<cchar_t, screen_width> cells{};
+    for (int col = 0; col < screen_width; ++col)
+      make_cell(cells[static_cast<std::size_t>(col)], screen.get(col, row));
+    mvwadd_wchnstr(stdscr, row, 0, cells.data(), screen_width);
+    for (int col = 0; col < screen_width; ++col) drawn.put(col, row, screen.get(col, row));
+  }
+
+  void apply_cursor(const Screen& screen) {
+    int want = 0;
+    switch (screen.cursor_shape()) {
+      case CursorShape::hidden: want = 0; break;
+      case CursorShape::thin: want = 1; break;
+      case CursorShape::tall: want = 2; break;
+    }
+    if (!Screen::inside(screen.cursor_col(), screen.cursor_row())) want = 0;
+    if (want != applied_cursor) {
+      // A terminal without the tall cursor shows the thin one.
+      if (curs_set(want) == ERR && want == 2) curs_set(1);
+      applied_cursor = want;
+    }
+    if (want != 0) wmove(stdscr, screen.cursor_row(), screen.cursor_col());
+  }
+
+  void draw_screen() {
+    if (repaint_all) {
+      werase(stdscr);  // the margin of a larger terminal stays blank
+    }
+    for (int row = 0; row < screen_height; ++row) {
+      bool same = !repaint_all;
+      for (int col = 0; same && col < screen_width; ++col)
+        same = last.get(col, row) == drawn.get(col, row);
+      if (!same) draw_row(last, row);
+    }
+    repaint_all = false;
+    apply_cursor(last);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void draw_notice() {
+    werase(stdscr);
+    if (curs_set(0) != ERR) applied_cursor = 0;
+    // The sizes are kept whole on a line (no-break spaces, shown as blanks).
+    const std::wstring times = utf8 ? L"\u00A0\u00D7\u00A0" : L"\u00A0x\u00A0";
+    const std::wstring text = L"This reader needs a terminal of 80" + times + L"25; this one is " +
+                              std::to_wstring(width) + times + std::to_wstring(height) + L".";
+    std::vector<std::wstring> lines = wrap(text, width);
+    for (std::wstring& line : lines) std::replace(line.begin(), line.end(), L'\u00A0', L' ');
+    const int top = std::max(0, (height - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < height; ++i) {
+      const int len = static_cast<int>(lines[i].size());
+      mvwaddnwstr(stdscr, top + static_cast<int>(i), std::max(0, (width - len) / 2),
+                  lines[i].c_str(), len);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    repaint_all = true;
+  }
+
+  // Re-reads the size; a terminal too small shows the notice, one big enough gets the screen
+  // back whole. Gives whether the program should hear of it.
+  bool take_size() {
+    height = getmaxy(stdscr);
+    width = getmaxx(stdscr);
+    too_small = width < screen_width || height < screen_height;
+    if (too_small) {
+      draw_notice();
+      return false;
+    }
+    repaint_all = true;
+    clearok(curscr, TRUE);
+    if (have_last) draw_screen();
+    return true;
+  }
+
+  void push_keys(const std::vector<KeyEvent>& keys) {
+    if (too_small) return;  // only resizes and stop signals reach the program meanwhile
+    for (const KeyEvent& k : keys) queue.emplace_back(k);
+  }
+
+  void push_held_esc() {
+    if (auto esc = decoder.flush(); esc && !too_small) queue.emplace_back(*esc);
+  }
+
+  // Reads at most one thing from curses, waiting up to `ms` milliseconds.
+  void read_one(int ms) {
+    wtimeout(stdscr, ms);
+    wint_t wch = 0;
+    const int rc = wget_wch(stdscr, &wch);
+    const Instant at = elapsed();
+    if (rc == ERR) return;
+    if (rc == KEY_CODE_YES && wch == KEY_RESIZE) {
+      push_held_esc();
+      if (take_size()) queue.emplace_back(ResizeEvent{width, height});
+      return;
+    }
+    if (rc == KEY_CODE_YES && wch == KEY_MOUSE) {
+      push_held_esc();
+      MEVENT ev{};
+      if (getmouse(&ev) != OK || too_small) return;
+      for (const MouseEvent& m : decode_mouse(ev.bstate, ev.x, ev.y)) queue.emplace_back(m);
+      return;
+    }
+    const RawInput raw{rc == KEY_CODE_YES ? RawInput::Kind::key : RawInput::Kind::character,
+                       static_cast<int>(wch)};
+    push_keys(decoder.feed(raw, at));
+  }
+
+  std::optional<InputEvent> pop() {
+    if (queue.empty()) return std::nullopt;
+    InputEvent e = queue.front();
+    queue.pop_front();
+    return e;
+  }
+
+  std::optional<InputEvent> expired_esc(Instant at) {
+    if (auto esc = decoder.expire(at); esc && !too_small) return InputEvent{*esc};
+    return std::nullopt;
+  }
+
+  void write_raw(const std::string& seq) {
+    // Through curses' own output, so it is not mixed into the middle of a screen update.
+    putp(seq.c_str());
+    if (!suspended) doupdate();
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {}
+
+TerminalBackend::~TerminalBackend() {
+  s_.reset();  // unwinds the set-up stack
+  g_open = false;
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::open() {
+  if (g_open) throw std::logic_error("the terminal is already open");
+  if (!isatty(STDIN_FILENO)) throw TerminalUnavailable("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) throw TerminalUnavailable("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    throw TerminalUnavailable("TERM is not set, so the terminal type is unknown");
+
+  std::unique_ptr<TerminalBackend> self(new TerminalBackend());
+  g_open = true;
+  State& s = *self->s_;
+  SetupStack& stack = s.stack;
+  g_stop_signal = 0;
+
+  // Our stop handlers go in before newterm: curses installs its own (which end the program at
+  // once) only where it finds the default action.
+  {
+    auto old = std::make_shared<std::array<struct sigaction, kStopSignals.size()>>();
+    std::array<bool, kStopSignals.size()> installed{};
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], nullptr, &(*old)[i]);
+      if ((*old)[i].sa_handler == SIG_IGN) continue;  // started under nohup and the like
+      struct sigaction sa {};
+      sa.sa_handler = on_stop_signal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
+      sigaction(kStopSignals[i], &sa, nullptr);
+      installed[i] = true;
+    }
+    stack.push({"stop signals",
+                [old, installed] {
+                  for (std::size_t i = 0; i < kStopSignals.size(); ++i)
+                    if (installed[i]) sigaction(kStopSignals[i], &(*old)[i], nullptr);
+                },
+                {}, {}});
+  }
+
+  // The terminal's modes as the shell had them, for the crash handler.
+  g_crash = CrashRestore{};
+  g_crash.fd = STDOUT_FILENO;
+  g_crash.have_termios = tcgetattr(STDOUT_FILENO, &g_crash.termios) == 0;
+
+  {
+    std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "");
+    stack.push({"locale", [previous] { std::setlocale(LC_ALL, previous.c_str()); }, {}, {}});
+  }
+  s.utf8 = is_utf8_locale();
+
+  switch (check_description(term, STDOUT_FILENO)) {
+    case Description::usable: break;
+    case Description::unknown:
+      throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" is unknown");
+    case Description::no_database:
+      throw TerminalUnavailable("the terminal descriptions (terminfo) cannot be found");
+    case Description::no_cursor_addressing:
+      throw TerminalUnavailable(std::string("the terminal \"") + term +
+                                "\" cannot position the cursor");
+  }
+  s.curses_screen = newterm(nullptr, stdout, stdin);
+  if (s.curses_screen == nullptr)
+    throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" is unknown");
+  stack.push({"curses",
+              [&s] {
+                if (!isendwin()) endwin();
+                delscreen(s.curses_screen);
+                s.curses_screen = nullptr;
+              },
+              [] {
+                def_prog_mode();
+                endwin();
+              },
+              [] { reset_prog_mode(); }});
+
+  // The keyboard: keys one by one without echo, Ctrl+C and Ctrl+Z still signals (curses stops
+  // and restores the screen on Ctrl+Z itself). endwin puts back the modes the shell had.
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  stack.push({"keyboard modes", {}, {}, {}});
+  keypad(stdscr, TRUE);
+  stack.push({"keypad", [] { keypad(stdscr, FALSE); }, {}, {}});
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+
+  // Modified keys the terminal's description lists get their codes now.
+  {
+    std::vector<ExtraKey> extra;
+    for (const ModifiedKeyBase& base : modified_key_bases) {
+      for (const ModifierDigit& mod : modifier_digits) {
+        std::string cap = std::string(base.cap) + mod.digit;
+        const char* seq = tigetstr(cap.c_str());
+        if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) continue;
+        const int code = key_defined(seq);
+        if (code > 0) extra.push_back({code, KeyEvent{base.code, mod.shift, 0}});
+      }
+    }
+    s.decoder = KeyDecoder(std::move(extra));
+  }
+
+  // Colours: ours mapped onto the terminal's, pairs made as they are used; the terminal's
+  // palette is never changed. endwin gives the terminal its own colours back.
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool want_mono = no_colour != nullptr && *no_colour != '\0';
+  if (!want_mono && has_colors()) start_color();
+  s.mode = choose_colour_mode(has_colors(), COLORS, COLOR_PAIRS, want_mono);
+  s.pairs = PairTable(s.mode == ColourMode::mono ? 0 : std::min(COLOR_PAIRS - 1, 256));
+  s.pair_cache.fill(-1);
+  stack.push({"colours", {}, {}, {}});
+
+  // The mouse: press and release of the left and right buttons, no click building. curses
+  // picks the SGR reports where the description offers them (xterm's XM), the classic ones
+  // elsewhere (tmux, screen).
+  mouseinterval(0);
+  mousemask(kMouseMask, nullptr);
+  stack.push({"mouse", [] { mousemask(0, nullptr); }, [] { mousemask(0, nullptr); },
+              [] { mousemask(kMouseMask, nullptr); }});
+
+  // The cursor shows only where the program puts one.
+  s.applied_cursor = curs_set(0) == ERR ? -2 : 0;
+  stack.push({"cursor", [] { curs_set(1); }, [] { curs_set(1); },
+              [&s] { s.applied_cursor = -2; }});
+
+  // The pointer shape goes back to the terminal's usual one if we changed it.
+  const std::string_view term_name(term);
+  s.xterm_like = term_name.starts_with("xterm");
+  stack.push({"pointer",
+              [&s] {
+                if (s.pointer_changed) s.write_raw(pointer_sequence(kPointerDefault));
+              },
+              {}, {}});
+
+  // The crash handler's way back: mouse off, normal attributes, cursor on, keypad off, the
+  // shell's screen.
+  {
+    std::string seq = "\033[?1006l\033[?1000l";
+    seq += capability("sgr0");
+    seq += capability("cnorm");
+    seq += capability("rmkx");
+    seq += capability("rmcup");
+    if (seq.size() < sizeof g_crash.sequence) {
+      std::memcpy(g_crash.sequence, seq.data(), seq.size());
+      g_crash.length = seq.size();
+    }
+    auto old = std::make_shared<std::array<struct sigaction, kFatalSignals.size()>>();
+    std::array<bool, kFatalSignals.size()> installed{};
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+      sigaction(kFatalSignals[i], nullptr, &(*old)[i]);
+      if ((*old)[i].sa_handler != SIG_DFL) continue;  // a debugger's or sanitizer's stays
+      struct sigaction sa {};
+      sa.sa_handler = on_fatal_signal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+      sigaction(kFatalSignals[i], &sa, nullptr);
+      installed[i] = true;
+    }
+    stack.push({"crash handlers",
+                [old, installed] {
+                  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+                    if (installed[i]) sigaction(kFatalSignals[i], &(*old)[i], nullptr);
+                  g_crash.fd = -1;
+                },
+                {}, {}});
+  }
+
+  s.start = std::chrono::steady_clock::now();
+  s.take_size();
+  return self;
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  State& s = *s_;
+  s.last = screen;
+  s.have_last = true;
+  if (s.suspended || s.too_small) return;
+  s.draw_screen();
+}
+
+std::optional<InputEvent> TerminalBackend::wait_input(std::optional<Instant> deadline) {
+  State& s = *s_;
+  for (;;) {
+    s.check_stop();
+    if (auto e = s.pop()) return e;
+    const Instant t = s.elapsed();
+    if (auto esc = s.expired_esc(t)) return esc;
+    if (deadline && t >= *deadline) return std::nullopt;
+    Instant until = t + std::chrono::duration_cast<Instant>(kInputSlice);
+    if (deadline) until = std::min(until, *deadline);
+    if (auto d = s.decoder.deadline()) until = std::min(until, *d);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - t).count();
+    s.read_one(static_cast<int>(std::max<long long>(ms, 0)));
+  }
+}
+
+std::optional<InputEvent> TerminalBackend::poll_input() {
+  State& s = *s_;
+  s.check_stop();
+  if (auto e = s.pop()) return e;
+  if (auto esc = s.expired_esc(s.elapsed())) return esc;
+  s.read_one(0);
+  s.check_stop();
+  return s.pop();
+}
+
+Instant TerminalBackend::now() { return s_->elapsed(); }
+
+void TerminalBackend::suspend() {
+  State& s = *s_;
+  if (s.suspended) return;
+  s.stack.pause();
+  fflush(stdout);
+  s.suspended = true;
+}
+
+void TerminalBackend::resume() {
+  State& s = *s_;
+  if (!s.suspended) return;
+  s.suspended = false;
+  // Ctrl+C typed in the child program was meant for it (it reached us too, as one process
+  // group); a request to end the whole session stays.
+  if (g_stop_signal == SIGINT) g_stop_signal = 0;
+  s.stack.resume();
+  s.drawn = Screen();
+  s.take_size();
+}
+
+void TerminalBackend::set_mouse_pointer(int style) {
+  State& s = *s_;
+  if (!s.xterm_like || style < 0 || style >= static_cast<int>(kPointerShapes.size())) return;
+  s.write_raw(pointer_sequence(kPointerShapes[static_cast<std::size_t>(style)]));
+  s.pointer_changed = true;
+}
+
+void reraise(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace forms::terminal

@@ -1,0 +1,112 @@
+// The reader: parses the command line, chooses the screen (the real terminal, or a script for
+// automation), builds the App and runs it until the exit report ends it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/options.hpp"
+#include "forms/script/script_backend.hpp"
+#include "forms/script/script_language.hpp"
+#include "forms/terminal/terminal_backend.hpp"
+#include "forms/ui.hpp"
+#include "text/cp850.hpp"
+
+namespace {
+
+// The report's lines are code page 850; the terminal shows UTF-8.
+void print_report(const std::string& report) {
+  std::size_t at = 0;
+  while (at < report.size()) {
+    std::size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    std::cout << text::cp850_to_utf8(std::string_view(report).substr(at, end - at)) << '\n';
+    at = end + 1;
+  }
+  std::cout << std::flush;
+}
+
+// Runs the App to its end; gives the exit status.
+int run_app(forms::Backend& backend, const app::Options& options) {
+  forms::Ui ui(backend);
+  app::App reader(ui, options);
+  reader.start();
+  reader.run();
+}
+
+int run_script(const app::Options& options) {
+  forms::script::ScriptBackend script;
+  std::ifstream in(*options.script);
+  if (!in) {
+    std::cerr << "reader: cannot read the script " << options.script->string() << "\n";
+    return 2;
+  }
+  try {
+    forms::script::load_script(script, in, std::cout);
+  } catch (const forms::script::ScriptError& e) {
+    std::cerr << "reader: " << options.script->string() << ": " << e.what() << "\n";
+    return 2;
+  }
+  try {
+    run_app(script, options);
+  } catch (const forms::script::ScriptBackend::Ended&) {
+    std::cout << script.screen().dump_utf8();
+    return 0;
+  } catch (const bookstore::ExitProgram& end) {
+    std::cout << script.screen().dump_utf8();
+    print_report(end.report);
+    return end.status;
+  }
+  return 0;
+}
+
+int run_terminal(const app::Options& options) {
+  std::unique_ptr<forms::terminal::TerminalBackend> terminal;
+  try {
+    terminal = forms::terminal::TerminalBackend::open();
+  } catch (const forms::terminal::TerminalUnavailable& e) {
+    std::cerr << "reader: " << e.what() << "\n";
+    return 1;
+  }
+  int signal_number = 0;
+  bookstore::ExitProgram end;
+  try {
+    run_app(*terminal, options);
+  } catch (const bookstore::ExitProgram& e) {
+    end = e;
+  } catch (const forms::Interrupted& i) {
+    signal_number = i.signal_number;
+  }
+  terminal.reset();  // the terminal is itself again before anything is printed
+  if (signal_number != 0) forms::terminal::reraise(signal_number);
+  print_report(end.report);
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::CommandLine cl = app::parse_command_line(args);
+  switch (cl.action) {
+    case app::CommandLineAction::help: std::cout << app::usage_text(); return 0;
+    case app::CommandLineAction::version: std::cout << app::version_text(); return 0;
+    case app::CommandLineAction::error:
+      std::cerr << "reader: " << cl.message << "\nTry 'reader --help' for more information.\n";
+      return 2;
+    case app::CommandLineAction::run: break;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(cl.options.book_directory, ec)) {
+    std::cerr << "reader: " << cl.options.book_directory.string() << " is not a directory\n";
+    return 1;
+  }
+  if (cl.options.script) return run_script(cl.options);
+  return run_terminal(cl.options);
+}

@@ -1,0 +1,515 @@
+#include "reader/navigation.hpp"
+
+#include "app/app.hpp"
+#include "forms/keys.hpp"
+#include "os/files.hpp"
+#include "os/names.hpp"
+#include "text/number_text.hpp"
+
+namespace reader {
+
+using namespace forms;
+
+namespace {
+
+constexpr int kArraySize = 20;
+
+bool is_digit_key(int code) { return code >= '0' && code <= '9'; }
+
+}  // namespace
+
+Navigation::Navigation(app::App& app) : app_(app) {
+  build_menu_bar();
+  wire_page_list();
+  wire_chapter_list();
+  wire_labels();
+  app_.form2().Timer1->on_timer = [this] { app_.books.start_without_books(); };
+}
+
+// ---------------------------------------------------------------- the menu bar
+
+void Navigation::build_menu_bar() {
+  MenuBar& bar = app_.form2().menu_bar();
+  auto pass_key = [this](int code) {
+    return [this, code] {
+      int k = code;
+      page_list_key_down(k, 0);
+    };
+  };
+  auto nothing_yet = [] {};
+
+  MenuItem& men = bar.add_menu("men", "&Menu");
+  men.add("menhelp", "&Help", key::f1).on_click = [this] { show_help(); };
+  men.add("minfo", "&About Program").on_click = [this] { show_information(); };
+  men.add("s1", "-");
+  men.add("prinscreen", "&Print Screen", key::f2).on_click = nothing_yet;
+  men.add("screedisk", "&Disk Screen Save", key::f3).on_click = nothing_yet;
+  men.add("s2", "-");
+  men.add("setmark", "&Set Book Mark", key::f4).on_click = nothing_yet;
+  men.add("gomark", "&Go To Book Mark", key::f5).on_click = nothing_yet;
+  men.add("newbook", "&Book Select", key::f6).on_click = [this] { app_.book_list.newbook(); };
+  men.add("s3", "-");
+  men.add("mensearch", "&Find / HyperSearch", key::f7).on_click = nothing_yet;
+  men.add("retsearch", "&Return to Hyp Start").on_click = pass_key('R');
+  men.add("coun", "&Word Line Count").on_click = nothing_yet;
+  men.add("s4", "-");
+  men.add("defsave", "&Current Color Save").on_click = [this] { app_.colours.save_colours(); };
+  men.add("menoriginal", "&Original Color").on_click = [this] {
+    app_.colours.set_original_colours();
+    app_.colours.save_colours();
+  };
+  men.add("mono", "&Mono Color").on_click = [this] {
+    app_.colours.set_mono_colours();
+    app_.colours.save_colours();
+  };
+  men.add("s5", "-");
+  men.add("install", "&Install New Book").on_click = nothing_yet;
+  men.add("s", "-");
+  men.add("menexit", "&Quit / Exit").on_click = [this] { app_.books.confirm_exit(); };
+
+  MenuItem& info = bar.add_menu("infofiles", "&Information");
+  info.visible = false;
+  for (int i = 0; i < kArraySize; ++i) info.add("mnufilearray", "", 0, i).visible = false;
+
+  MenuItem& view = bar.add_menu("menoverview", "&View");
+  view.add("meneditfoot", "&Edit Footnote").on_click = pass_key('E');
+  view.add("mensplitscreen", "&Footnote Tog", key::f8).on_click = [this] {
+    app_.footnotes.toggle_footnote_pane();
+  };
+  view.add("mencomments", "&Comments Toggle", key::f9).on_click = nothing_yet;
+  view.add("menview", "&Overview", key::f10).on_click = nothing_yet;
+
+  MenuItem& special = bar.add_menu("menspecial", "&Functions");
+  special.add("menprint", "&Print").on_click = nothing_yet;
+  special.add("menbookdump", "&Book Dump").on_click = nothing_yet;
+  special.add("mentrans", "&Translate").on_click = nothing_yet;
+
+  MenuItem& extra = bar.add_menu("menxtra", "&Xtra");
+  extra.visible = false;
+  for (int i = 0; i < kArraySize; ++i) extra.add("mencomarray", "", 0, i).visible = false;
+
+  MenuItem& sets = bar.add_menu("mencoment", "&Cmnts");
+  sets.visible = false;
+  sets.add("mentarray", "&C - Comment", 0, 0).on_click = nothing_yet;
+  for (int i = 1; i <= 9; ++i)
+    sets.add("mentarray", "&" + std::to_string(i) + " - Comment", 0, i).on_click = nothing_yet;
+}
+
+// ---------------------------------------------------------------- positions
+
+void Navigation::select_next_chapter() {
+  ListBox& l = *app_.form2().List3;
+  if (l.count() == 0) return;
+  int i = l.list_index() + 1;
+  l.set_list_index(i >= l.count() ? 0 : i);
+}
+
+void Navigation::show_selected_page() {
+  Form2& f = app_.form2();
+  app_.reader.show_page(static_cast<std::int64_t>(app_.reader.first_page_before()) +
+                        f.List1->list_index() + 1);
+}
+
+void Navigation::next_page() {
+  ListBox& l = *app_.form2().List1;
+  if (l.list_index() < l.count() - 1) l.set_list_index(l.list_index() + 1);
+  show_selected_page();
+}
+
+void Navigation::go_to_location() {
+  Form2& f = app_.form2();
+  annotations::ConstLocationRecord rec(app_.location_buffer);
+  app_.reader.open_chapter(static_cast<int>(rec.chapter_number()));
+  f.List1->set_list_index(static_cast<int>(rec.page_index()));
+  f.List3->set_list_index(static_cast<int>(rec.chapter_index()));
+  f.VScroll2->maximum = static_cast<int>(rec.chapter_scroll_max());
+  f.VScroll2->value = static_cast<int>(rec.chapter_scroll_value());
+  app_.reader.show_page(static_cast<std::int64_t>(rec.page_record()));
+  app_.line_marker = static_cast<int>(rec.line_marker());
+  if (app_.line_marker > 0) app_.reader.set_marker_colours();
+  app_.reader.select_line();
+  app_.search_running = 0;
+  app_.ui.set_focus(*f.List1);
+}
+
+void Navigation::capture_location() {
+  Form2& f = app_.form2();
+  if (f.List1->count() == 0) return;
+  annotations::LocationRecord rec(app_.location_buffer);
+  int page_index = f.List1->list_index();
+  int chapter_index = f.List3->list_index();
+  rec.set_book_file(app_.current_book_file);
+  rec.set_page_record(static_cast<float>(app_.reader.first_page_before() + page_index + 1));
+  rec.set_page_index(static_cast<float>(page_index));
+  rec.set_chapter_index(static_cast<float>(chapter_index));
+  rec.set_line_marker(static_cast<float>(app_.line_marker));
+  rec.set_chapter_number(static_cast<float>(chapter_index + 1));
+  rec.set_chapter_scroll_value(static_cast<float>(f.VScroll2->value));
+  rec.set_chapter_scroll_max(static_cast<float>(f.VScroll2->maximum));
+}
+
+// ---------------------------------------------------------------- the page list
+
+void Navigation::wire_page_list() {
+  ListBox& l = *app_.form2().List1;
+  l.on_got_focus = [this] { page_list_got_focus(); };
+  l.on_key_down = [this](int& code, int shift) {
+    bookstore::trapped(bookstore::location::page_list_keys, [&] { page_list_key_down(code, shift); });
+  };
+  l.on_key_press = [this](int& ch) { page_list_key_press(ch); };
+  l.on_key_up = [this](int& code, int shift) {
+    bookstore::trapped(bookstore::location::page_list_keys, [&] { page_list_key_up(code, shift); });
+  };
+  l.on_mouse_down = [this](int button, int, int, int) { page_list_mouse_down(button); };
+  l.on_mouse_up = [this](int, int, int, int) { show_selected_page(); };
+}
+
+void Navigation::page_list_got_focus() {
+  Form2& f = app_.form2();
+  f.Picture2->visible = false;
+  f.Frame2->visible = true;
+  app_.reader.set_hit_colours();
+  if (!app_.keep_highlights)
+    app_.reader.reset_line_colours();
+  else
+    app_.search_running = 0;
+  f.Label25->caption = app_.status_line;
+}
+
+bool Navigation::quick_key_command(int code) {
+  switch (code) {
+    case 'V': return os::file_exists(app_.dir(), "master.crt");  // the chart viewer comes later
+    case 'E': app_.footnotes.edit_footnote_command(); return true;
+    case 'H': show_quick_key_legend(); return true;
+    case 'C': return app_.form2().menu_bar().find("mencomments")->visible;
+    case 'W': return true;
+    case 'F': return app_.search_running == 0;
+    case 'D': return true;
+    case 'O': return true;
+    case 'R': return true;
+    case 'M': return app_.hyperflag_edit;
+    case 'S': return true;
+    case 'G': return true;
+    case 'L': return true;
+    case 'J': return true;
+    case 'I': return true;
+    case 'P': return true;
+    default: return false;
+  }
+}
+
+void Navigation::page_list_key_down(int& code, int shift) {
+  (void)shift;
+  Form2& f = app_.form2();
+  ReaderWindow& r = app_.reader;
+  // Step 1: every key starts afresh.
+  app_.keep_highlights = false;
+  app_.auto_mark = false;
+  app_.suppress_chapter_mode = 0;
+  r.set_marker_colours();
+  f.Label19->visible = false;
+  f.Label19->caption.clear();
+  int k = code == key::tab ? key::left : code;
+  if (code == key::tab) code = key::none;  // handled here as Left, not as a focus move
+
+  // Chapter wrap downwards and upwards.
+  if (k == key::down && f.List1->list_index() == f.List1->count() - 1) {
+    select_next_chapter();
+    r.open_chapter(f.List3->list_index() + 1);
+    app_.suppress_chapter_mode = app::flag_true;
+    f.List1->set_list_index(-1);
+  } else if (k == key::up && f.List1->list_index() == 0) {
+    int c = f.List3->list_index() - 1;
+    if (c < 0) c = f.List3->count() - 1;
+    f.List3->set_list_index(c);
+    r.open_chapter(c + 1);
+    int last = f.List1->count() - 1;
+    f.List1->set_list_index(last);
+    app_.pending_page_index = last;
+    app_.suppress_chapter_mode = app::flag_true;
+  }
+
+  bool marker_step = false;  // continue at the line marker drawing
+  if (quick_key_command(k)) {
+    marker_step = true;
+  } else {
+    if (app_.search_running == 1) {
+      app_.result_code = 1;
+      return;
+    }
+    switch (k) {
+      case key::left:
+        f.List1->set_list_index(0);
+        select_next_chapter();
+        app_.ui.set_focus(*f.List3);
+        return;
+      case 'X': app_.footnotes.toggle_footnote_pane(); break;
+      case 'Q': app_.books.confirm_exit(); break;
+      case key::right: case key::down: case key::home: case key::enter: case key::up:
+      case key::page_down: case key::end: case 'K':
+        r.reset_line_colours();
+        app_.line_marker = 0;
+        break;
+      case 'B': case 'T': case 'M':
+        r.reset_line_colours();
+        app_.line_marker = k == 'B' ? 18 : k == 'T' ? 1 : 9;
+        marker_step = true;
+        break;
+      case 'U':
+        if (app_.line_marker > 0) {
+          marker_up();
+          marker_step = true;
+        }
+        break;
+      case key::space:
+        line_marker_space();
+        marker_step = true;
+        break;
+      default: break;
+    }
+  }
+  if (marker_step && !app_.footnote_pane_open) {
+    r.select_line();
+    r.refresh_lines();
+  }
+  if (k == '-') app_.colours.step_text_back_colour();
+  if (k == '=') app_.colours.step_text_fore_colour();
+  if (k == key::enter && f.List3->count() > 0) {
+    select_next_chapter();
+    app_.ui.set_focus(*f.List3);
+  }
+}
+
+void Navigation::marker_up() {
+  app_.reader.reset_line_colours();
+  app_.line_marker = std::max(1, app_.line_marker - 1);
+}
+
+void Navigation::line_marker_space() {
+  Form2& f = app_.form2();
+  app_.reader.reset_line_colours();
+  ++app_.line_marker;
+  if (app_.line_marker <= 18) return;
+  if (f.List1->list_index() >= f.List1->count() - 1) {
+    select_next_chapter();
+    open_selected_chapter();
+    app_.suppress_chapter_mode = app::flag_true;
+    return;
+  }
+  f.List1->set_list_index(f.List1->list_index() + 1);
+  show_selected_page();
+  app_.line_marker = 1;
+}
+
+void Navigation::page_list_key_press(int& ch) {
+  if (ch == key::escape) app_.books.confirm_exit();
+}
+
+void Navigation::page_list_key_up(int& code, int) {
+  if (app_.search_running != 0) return;
+  Form2& f = app_.form2();
+  if (app_.pending_page_index > 0) {
+    f.List1->set_list_index(app_.pending_page_index);
+    app_.pending_page_index = 0;
+  }
+  if (code == 'N' && f.List1->list_index() < f.List1->count() - 1)
+    f.List1->set_list_index(f.List1->list_index() + 1);
+  switch (code) {
+    case key::down: case key::up: case key::right: case key::left: case key::end: case key::home:
+    case key::page_down: case key::page_up: case 'N': case 'P':
+      break;
+    default:
+      if (!is_digit_key(code)) return;
+  }
+  app_.reader.reset_line_colours();
+  show_selected_page();
+}
+
+void Navigation::page_list_mouse_down(int button) {
+  Form2& f = app_.form2();
+  if (app_.search_running == 1) {
+    app_.result_code = 1;
+    return;
+  }
+  app_.keep_highlights = false;
+  app_.auto_mark = false;
+  f.Label19->visible = false;
+  f.Label19->caption.clear();
+  f.Picture1->visible = false;
+  app_.reader.reset_line_colours();
+  app_.line_marker = 0;
+  if (button == 2) next_page();
+}
+
+// ---------------------------------------------------------------- the chapter list
+
+void Navigation::wire_chapter_list() {
+  ListBox& l = *app_.form2().List3;
+  l.on_got_focus = [this] { chapter_list_got_focus(); };
+  l.on_key_down = [this](int& code, int shift) {
+    bookstore::trapped(bookstore::location::page_list_keys, [&] { chapter_list_key_down(code, shift); });
+  };
+  l.on_key_press = [this](int& ch) {
+    if (ch == key::escape) app_.books.confirm_exit();
+  };
+  l.on_key_up = [this](int&, int) { chapter_list_key_up(); };
+  l.on_mouse_up = [this](int, int, int, int) {
+    Form2& f = app_.form2();
+    f.Label19->visible = false;
+    f.Label19->caption.clear();
+    open_selected_chapter();
+  };
+}
+
+void Navigation::chapter_list_got_focus() {
+  if (app_.suppress_chapter_mode != 0) {
+    app_.suppress_chapter_mode = 0;
+  } else if (app_.search_stopped != 0) {
+    app_.search_stopped = 0;
+  } else {
+    app_.reader.set_chapter_select_mode(true);
+    app_.form2().Frame3->visible = true;
+  }
+}
+
+void Navigation::open_selected_chapter() {
+  Form2& f = app_.form2();
+  app_.reader.open_chapter(f.List3->list_index() + 1);
+  app_.reader.show_page(static_cast<std::int64_t>(app_.reader.first_page_before()) + 1);
+  f.List1->visible = true;
+  app_.ui.set_focus(*f.List1);
+}
+
+void Navigation::chapter_list_key_down(int& code, int) {
+  Form2& f = app_.form2();
+  if (code != key::enter && code != key::right) return;
+  if (f.List3->list_index() < 0) return;
+  open_selected_chapter();
+  if (code == key::right) f.List3->set_list_index(f.List3->list_index() - 1);
+}
+
+void Navigation::chapter_list_key_up() {
+  Form2& f = app_.form2();
+  int c = f.List3->list_index();
+  if (c < 0) return;
+  bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
+  book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c + 1,
+                             app_.directory_buffer);
+  bookstore::ConstChapterRecord chapter(app_.directory_buffer);
+  f.Label21->caption = f.List2->text() + " - " + std::string(chapter.chapter_title());
+  f.Label24->caption = text::number_plain(chapter.page_count());
+}
+
+// ---------------------------------------------------------------- labels
+
+void Navigation::wire_labels() {
+  Form2& f = app_.form2();
+  f.Label20->on_click = [this] {
+    Form2& form = app_.form2();
+    select_next_chapter();
+    open_selected_chapter();
+    app_.ui.set_focus(*form.List1);
+    app_.suppress_chapter_mode = app::flag_true;
+  };
+  f.Label22->on_click = [this] { next_page(); };
+  f.Label21->on_click = [this] { title_line_click(); };
+  f.Label25->on_click = [this] { status_line_click(); };
+  f.Label29->on_click = [this] {
+    int k = 'R';
+    page_list_key_down(k, 0);
+  };
+}
+
+void Navigation::title_line_click() {
+  Form2& f = app_.form2();
+  if (f.Picture2->visible) return;  // over the overview: go to a book mark, with the marks
+  int target = 0;
+  for (int i = 0; i < f.List3->count(); ++i) {
+    if (f.List3->item(i).rfind("-C", 0) == 0) {
+      target = i;
+      break;
+    }
+  }
+  if (f.List3->count() == 0) return;
+  f.List3->set_list_index(target);
+  open_selected_chapter();
+  app_.suppress_chapter_mode = app::flag_true;
+  app_.ui.set_focus(*f.List1);
+}
+
+void Navigation::status_line_click() {
+  Form2& f = app_.form2();
+  if (f.Picture2->visible) {
+    app_.reader.set_chapter_select_mode(false);
+    f.Picture2->visible = false;
+  }
+  // Otherwise the overview opens, once it exists.
+}
+
+// ---------------------------------------------------------------- legend and screens
+
+std::string Navigation::quick_key_legend_text() {
+  const char* lines[] = {
+      " B - LM = Bottom    C - Comment Tog   D - Disk Write",
+      " E - Edit  Foot     F - Find          G - Goto B Mark",
+      " H - Help           I - Figure Link   J - Jump Hyp Lnk",
+      " K - LM = Clear     L - Print Screen  M - LM = Middle",
+      " N - Next Page      O - Overview      P - Picture Link",
+      " Q - Quit           R - Goto R Mark   S - Set B Mark",
+      " T - LM = Top       U - LM Up         V - View Chart",
+      " W - Word Count     X - Footnote Tog Esc- Quit",
+      "`='- Foregound     `-'- Background   Spc- LM Down",
+  };
+  std::string text;
+  for (const char* l : lines) {
+    text += l;
+    text += '\r';
+  }
+  text += '\r';
+  text += "                      Esc = Quit";
+  return text;
+}
+
+void Navigation::show_quick_key_legend() {
+  app_.ui.message_box(quick_key_legend_text(), box::ok_only, "Quick Key Commands");
+}
+
+void Navigation::show_help() {
+  const std::string rule(26, static_cast<char>(196));
+  const std::string text = "    H = Quick Key Help   \r" + rule + "\r=   =  Foreground Color\r" +
+                           "-   =  Background Color\r" + rule + "\rSpace       = Line Marker\r" +
+                           std::string(1, static_cast<char>(27)) + " or Return = Next Chapter\r" +
+                           std::string(1, static_cast<char>(25)) + " or " +
+                           std::string(1, static_cast<char>(26)) + "      = Next Page\r" +
+                           std::string(1, static_cast<char>(24)) + " = Previous Page or Chap\r" +
+                           "Tab = Chap or Page Toggle\r" + rule + "\rPg Dn / Pg Up / Home / End\r" +
+                           rule + "\rClick on Word  = HypSearch\r" + rule +
+                           "\r[Esc-Exit]  [Alt/M - Menu]";
+  app_.ui.message_box(text, box::ok_only, app_.program_version);
+}
+
+void Navigation::show_information() {
+  const std::string rule(27, static_cast<char>(196));
+  const std::string arrow = std::string{static_cast<char>(196), static_cast<char>(16)};
+  std::string text = "         Program \r    Copyright (c) 2026 The Reader Developers\r";
+  text += "Book Reader   " + arrow + " " + app_.program_version + "\r";
+  text += "Data Version  " + arrow + " " +
+          text::number_plain(bookstore::ConstPageRecord(app_.page_buffer).data_version()) + "\r";
+  text += rule + "\r           Data            \r  Covered by Separate (c)\r";
+  if (!app_.book_title_line.empty()) {
+    std::string t = app_.book_title_line;
+    text += "    Process Date" + arrow + " " + (t.size() > 4 ? t.substr(t.size() - 4) : t) + "\r";
+  }
+  text += rule;
+  app_.ui.message_box(text, box::ok_only, "Copyright (c) Notice");
+}
+
+// ---------------------------------------------------------------- commands still to come
+
+void Navigation::load_marker_list() {}
+
+void Navigation::show_figure(const std::string&) {}
+
+void Navigation::clear_return_points() {}
+
+}  // namespace reader

@@ -1,0 +1,61 @@
+#pragma once
+// Navigation and quick keys of the reader window: the page list's key and mouse handlers (the
+// program's command dispatcher), the chapter list, the label clicks, chapter wrap, the line
+// marker keys, the quick-key legend, the menu bar and its entries, and the two primitives that
+// save and restore a reading position.
+#include <string>
+
+namespace app {
+class App;
+}
+
+namespace reader {
+
+class Navigation {
+ public:
+  explicit Navigation(app::App& app);
+
+  void select_next_chapter();
+  void next_page();
+  void go_to_location();
+  void capture_location();
+  void show_quick_key_legend();
+  void show_help();
+  void show_information();
+
+  // The page's entry i (from 0) shown: show_page of first_page_before + i + 1.
+  void show_selected_page();
+
+  // Commands of other subsystems that the keys and menus reach; those not built yet do
+  // nothing.
+  void load_marker_list();
+  // Empties the return list and blanks every return point.
+  void clear_return_points();
+  void show_figure(const std::string& file_name);
+
+  // The quick-key text of the legend, exactly as shown.
+  static std::string quick_key_legend_text();
+
+ private:
+  void build_menu_bar();
+  void wire_page_list();
+  void wire_chapter_list();
+  void wire_labels();
+  void page_list_key_down(int& code, int shift);
+  void page_list_key_press(int& ch);
+  void page_list_key_up(int& code, int shift);
+  void page_list_got_focus();
+  void page_list_mouse_down(int button);
+  void chapter_list_got_focus();
+  void chapter_list_key_down(int& code, int shift);
+  void chapter_list_key_up();
+  void open_selected_chapter();
+  void title_line_click();
+  void status_line_click();
+  bool quick_key_command(int code);
+  void line_marker_space();
+  void marker_up();
+  app::App& app_;
+};
+
+}  // namespace reader
