@@ -45,7 +45,8 @@ std::optional<unsigned char> unicode_to_cp850(char32_t ch) {
   auto end = r.pairs.begin() + static_cast<long>(r.size);
   auto it = std::lower_bound(r.pairs.begin(), end, std::pair<char32_t, unsigned char>{ch, 0});
   if (it != end && it->first == ch) return it->second;
-  if (ch < 0x20) return static_cast<unsigned char>(ch);  // control characters pass through
+  // Control characters pass through.
+  if (ch < 0x20 || ch == 0x7F) return static_cast<unsigned char>(ch);
   return std::nullopt;
 }
 
@@ -83,6 +84,12 @@ char32_t next_utf8(std::string_view& in) {
       return 0xFFFD;
     }
     ch = (ch << 6) | (b & 0x3F);
+  }
+  // Overlong forms, UTF-16 surrogates and values past U+10FFFF are malformed too.
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < kMinimum[len] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
+    in.remove_prefix(1);
+    return 0xFFFD;
   }
   in.remove_prefix(static_cast<std::size_t>(len));
   return ch;

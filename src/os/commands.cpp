@@ -1,0 +1,98 @@
+#include "os/commands.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "os/posix_file.hpp"
+
+namespace os {
+namespace detail {
+
+SigpipeIgnored::SigpipeIgnored() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  restore_ = ::sigaction(SIGPIPE, &ignore, &previous_) == 0;
+}
+
+SigpipeIgnored::~SigpipeIgnored() {
+  if (restore_) ::sigaction(SIGPIPE, &previous_, nullptr);
+}
+
+pid_t start_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                    ChildStreams streams) {
+  if (argv.empty()) return -1;
+  // Everything the child needs is prepared here: after fork only async-signal-safe calls.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::string directory = cwd.string();
+  sigset_t empty_mask;
+  sigemptyset(&empty_mask);
+
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;  // the reader, or -1 when fork failed
+
+  if (streams.in >= 0 && ::dup2(streams.in, 0) < 0) ::_exit(127);
+  if (streams.out >= 0 && ::dup2(streams.out, 1) < 0) ::_exit(127);
+  if (streams.err >= 0 && ::dup2(streams.err, 2) < 0) ::_exit(127);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &empty_mask, nullptr);
+  if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+int wait_program(pid_t pid) {
+  if (pid < 0) return 127;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 127;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 127;
+}
+
+}  // namespace detail
+
+int run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd) {
+  return detail::wait_program(detail::start_program(argv, cwd, {}));
+}
+
+int run_command_line(const std::string& line, const std::filesystem::path& cwd) {
+  return run_program({"/bin/sh", "-c", line}, cwd);
+}
+
+CapturedOutput capture_output(const std::vector<std::string>& argv,
+                              const std::filesystem::path& cwd, std::size_t limit) {
+  CapturedOutput result{127, {}};
+  detail::FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return result;
+  detail::FileDescriptor read_end(ends[0]);
+  detail::FileDescriptor write_end(ends[1]);
+
+  pid_t pid =
+      detail::start_program(argv, cwd, {null_input.get(), write_end.get(), write_end.get()});
+  write_end = detail::FileDescriptor();  // the reader keeps only the read end
+  if (pid < 0) return result;
+
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = ::read(read_end.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::size_t room = limit - result.output.size();
+    result.output.append(chunk, std::min(room, static_cast<std::size_t>(n)));
+  }
+  result.status = detail::wait_program(pid);
+  return result;
+}
+
+}  // namespace os

@@ -1,0 +1,135 @@
+#include "os/names.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "os/failure.hpp"
+#include "text/strings.hpp"
+
+namespace os {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_name_char(unsigned char c) {
+  if (c < 32 || c == 127) return false;
+  static constexpr std::string_view kForbidden = " .\"*+,/:;<=>?\\[]|";
+  return kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool valid_part(std::string_view part, std::size_t max) {
+  if (part.empty() || part.size() > max) return false;
+  return std::all_of(part.begin(), part.end(),
+                     [](char c) { return is_name_char(static_cast<unsigned char>(c)); });
+}
+
+char upper_ascii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// One part of a name in the fixed-width form the wildcard rules work on: blank-padded to
+// `width`; in a pattern, "*" fills the rest of the part with "?".
+template <std::size_t Width>
+std::array<char, Width> fixed_part(std::string_view part, bool pattern) {
+  std::array<char, Width> out;
+  out.fill(' ');
+  for (std::size_t i = 0; i < Width && i < part.size(); ++i) {
+    if (pattern && part[i] == '*') {
+      std::fill(out.begin() + static_cast<long>(i), out.end(), '?');
+      break;
+    }
+    out[i] = upper_ascii(part[i]);
+  }
+  return out;
+}
+
+template <std::size_t Width>
+bool part_matches(std::string_view pattern, std::string_view name) {
+  auto p = fixed_part<Width>(pattern, true);
+  auto n = fixed_part<Width>(name, false);
+  for (std::size_t i = 0; i < Width; ++i)
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  return true;
+}
+
+std::pair<std::string_view, std::string_view> split(std::string_view name) {
+  std::size_t point = name.find('.');
+  if (point == std::string_view::npos) return {name, {}};
+  return {name.substr(0, point), name.substr(point + 1)};
+}
+
+bool listing_order(const std::string& a, const std::string& b) {
+  std::string ua = text::ascii_upper(a), ub = text::ascii_upper(b);
+  return ua != ub ? ua < ub : a < b;
+}
+
+}  // namespace
+
+bool is_dos_name(std::string_view name) {
+  auto [base, extension] = split(name);
+  if (!valid_part(base, 8)) return false;
+  if (name.find('.') == std::string_view::npos) return true;
+  return valid_part(extension, 3);
+}
+
+bool matches_pattern(std::string_view pattern, std::string_view name) {
+  if (!is_dos_name(name)) return false;
+  auto [pattern_base, pattern_extension] = split(pattern);
+  auto [name_base, name_extension] = split(name);
+  return part_matches<8>(pattern_base, name_base) &&
+         part_matches<3>(pattern_extension, name_extension);
+}
+
+std::vector<std::string> list_matching(const fs::path& dir, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    int err = ec.value();
+    if (err == ENOENT || err == ENOTDIR) return names;
+    throw failure_from_errno(err);
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!matches_pattern(pattern, name)) continue;
+    std::error_code status_ec;
+    if (it->is_regular_file(status_ec)) names.push_back(std::move(name));
+  }
+  if (ec) throw failure_from_errno(ec.value());
+  std::sort(names.begin(), names.end(), listing_order);
+  return names;
+}
+
+bool any_matching(const fs::path& dir, std::string_view pattern) {
+  return !list_matching(dir, pattern).empty();
+}
+
+fs::path resolve(const fs::path& dir, std::string_view name) {
+  fs::path exact = dir / name;
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  if (name.empty() || name.find('/') != std::string_view::npos) return exact;
+
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return exact;
+  std::string best;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (text::iequals(entry, name) && (best.empty() || listing_order(entry, best))) best = entry;
+  }
+  return best.empty() ? exact : dir / best;
+}
+
+fs::path resolve(const fs::path& path) {
+  if (!path.has_filename()) return path;
+  fs::path parent = path.parent_path();
+  if (parent.empty()) return resolve(fs::path("."), path.filename().string()).filename();
+  return resolve(parent, path.filename().string());
+}
+
+}  // namespace os

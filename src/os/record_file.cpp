@@ -1,0 +1,68 @@
+#include "os/record_file.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "os/failure.hpp"
+
+namespace os {
+
+RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access)
+    : record_length_(record_length), access_(access) {
+  if (record_length == 0 ||
+      record_length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw Failure(5);
+  fd_ = detail::open_file(
+      path, access == Access::read ? detail::OpenMode::read : detail::OpenMode::read_write);
+}
+
+int RecordFile::fd() const {
+  if (!fd_.is_open()) throw Failure(52);
+  return fd_.get();
+}
+
+std::int64_t RecordFile::length() const {
+  struct stat st {};
+  if (::fstat(fd(), &st) != 0) throw failure_from_errno(errno);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t RecordFile::record_count() const {
+  return length() / static_cast<std::int64_t>(record_length_);
+}
+
+off_t RecordFile::offset_of(std::int64_t n, std::size_t size) const {
+  if (size > record_length_) throw Failure(5);
+  if (n < 1) throw Failure(63);
+  std::int64_t offset = 0;
+  std::int64_t end = 0;
+  if (__builtin_mul_overflow(n - 1, static_cast<std::int64_t>(record_length_), &offset) ||
+      __builtin_add_overflow(offset, static_cast<std::int64_t>(record_length_), &end) ||
+      end > std::numeric_limits<off_t>::max())
+    throw Failure(63);
+  return static_cast<off_t>(offset);
+}
+
+void RecordFile::read(std::int64_t n, std::span<unsigned char> out) const {
+  int descriptor = fd();
+  off_t offset = offset_of(n, out.size());
+  std::size_t got = detail::read_at(descriptor, offset, out.data(), out.size());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+}
+
+void RecordFile::write(std::int64_t n, std::span<const unsigned char> in) {
+  int descriptor = fd();
+  off_t offset = offset_of(n, in.size());
+  if (access_ == Access::read) throw Failure(54);
+  detail::write_at(descriptor, offset, in.data(), in.size());
+}
+
+void RecordFile::close() {
+  if (!fd_.is_open()) return;
+  fd_.close();
+}
+
+}  // namespace os

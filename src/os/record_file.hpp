@@ -1,0 +1,55 @@
+#pragma once
+// A file read and written by fixed-length records, numbered from 1: record n holds the bytes
+// from (n - 1) * record_length on. There is no header; the record count is the file length
+// divided by the record length. Reading beyond the end gives zeros, so a damaged file whose
+// record numbers point outside it reads as blank records; writing beyond the end extends the
+// file and the gap reads as zeros.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "os/posix_file.hpp"
+
+namespace os {
+
+class RecordFile {
+ public:
+  enum class Access { read, read_write };
+
+  // Access::read opens an existing file read-only (Failure 53 when missing); read_write opens
+  // it for reading and writing and creates it when missing (Failure 64 for a name that is not
+  // a valid short name). A record length of 0 is Failure 5.
+  RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access);
+  RecordFile(RecordFile&&) noexcept = default;
+  RecordFile& operator=(RecordFile&&) noexcept = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile() = default;
+
+  std::size_t record_length() const { return record_length_; }
+  std::int64_t length() const;
+  std::int64_t record_count() const;
+
+  // Reads the first out.size() bytes of record n (out may not be longer than a record); what
+  // lies beyond the end of the file reads as zeros. n < 1 is Failure 63.
+  void read(std::int64_t n, std::span<unsigned char> out) const;
+
+  // Writes in.size() bytes at the start of record n (not more than a record). A file opened
+  // with Access::read gives Failure 54.
+  void write(std::int64_t n, std::span<const unsigned char> in);
+
+  // Closes the file and reports a failure that only shows then; later use is Failure 52.
+  void close();
+  bool is_open() const { return fd_.is_open(); }
+
+ private:
+  off_t offset_of(std::int64_t n, std::size_t size) const;
+  int fd() const;
+
+  detail::FileDescriptor fd_;
+  std::size_t record_length_;
+  Access access_;
+};
+
+}  // namespace os
