@@ -7,6 +7,7 @@
 #include "os/files.hpp"
 #include "os/names.hpp"
 #include "os/text_file.hpp"
+#include "text/cp850.hpp"
 #include "text/number_text.hpp"
 #include "text/print_line.hpp"
 #include "text/strings.hpp"
@@ -297,7 +298,7 @@ void BookStore::run_external_program(const std::string& command, bool echo) {
   int status = 0;
   app_.ui.hide_all_forms();
   app_.ui.run_suspended([&] {
-    app_.ui.backend().show_plain(echo ? command + "\n" : std::string());
+    app_.ui.backend().show_plain(echo ? text::cp850_to_utf8(command) + "\n" : std::string());
     status = os::run_program(argv, app_.dir());
   });
   app_.ui.show_all_forms();

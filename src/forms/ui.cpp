@@ -311,6 +311,14 @@ void Ui::dispatch_key(const KeyEvent& key) {
   } else if (menu_shortcut(key)) {
     return;
   }
+  // A control hidden or disabled while it had the focus hands it on in tab order.
+  if (focused_ != nullptr && !focused_->usable()) {
+    if (Form* f = focused_->form(); f != nullptr && f->visible) {
+      auto order = f->tab_order();
+      if (!order.empty()) set_focus(*order.front());
+      flush_focus_events();
+    }
+  }
   Form* form = active_form();
   Control* target = focused_;
   if (target != nullptr && (target->form() == nullptr || !accepts_input(*target->form())))

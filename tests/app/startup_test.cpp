@@ -15,5 +15,4 @@ TEST(Startup, ShowsTheFirstPageOfTheFirstBook) {
   });
   RunResult res = r.run();
   EXPECT_FALSE(res.exited);
-  std::cerr << r.screen_text();
 }

@@ -1,0 +1,47 @@
+// The command line: switch arguments, the book directory, and the options that print and leave.
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+
+using app::CommandLineAction;
+using app::parse_command_line;
+
+TEST(CommandLine, SwitchArgumentsAndTheBookDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    bool e, m, f, c;
+    std::string dir;
+  };
+  const Case cases[] = {
+      {{}, false, false, false, false, "."},
+      {{"/E"}, true, false, false, false, "."},
+      {{"/m"}, false, true, false, false, "."},
+      {{"/E/F"}, true, false, true, false, "."},
+      {{"/c", "books"}, false, false, false, true, "books"},
+      // A path is never read as switches, even where it holds "/E" or "/M".
+      {{"/home/eve"}, false, false, false, false, "/home/eve"},
+      {{"/Media/Books"}, false, false, false, false, "/Media/Books"},
+      {{"/E", "--", "/M"}, true, false, false, false, "/M"},
+  };
+  for (const Case& c : cases) {
+    auto cl = parse_command_line(c.args);
+    ASSERT_EQ(cl.action, CommandLineAction::run);
+    EXPECT_EQ(cl.options.hyperflag_edit, c.e) << c.args.size();
+    EXPECT_EQ(cl.options.mono, c.m);
+    EXPECT_EQ(cl.options.footnote_switch, c.f);
+    EXPECT_EQ(cl.options.comment_switch, c.c);
+    EXPECT_EQ(cl.options.book_directory, c.dir);
+  }
+}
+
+TEST(CommandLine, HelpVersionAndErrors) {
+  EXPECT_EQ(parse_command_line({"--help"}).action, CommandLineAction::help);
+  EXPECT_EQ(parse_command_line({"/E", "-V"}).action, CommandLineAction::version);
+  EXPECT_EQ(parse_command_line({"--bogus"}).action, CommandLineAction::error);
+  EXPECT_EQ(parse_command_line({"a", "b"}).action, CommandLineAction::error);
+  EXPECT_EQ(parse_command_line({"--script"}).action, CommandLineAction::error);
+  auto cl = parse_command_line({"--script", "steps.txt", "dir"});
+  EXPECT_EQ(cl.action, CommandLineAction::run);
+  EXPECT_EQ(*cl.options.script, "steps.txt");
+  EXPECT_EQ(cl.options.book_directory, "dir");
+}
