@@ -17,6 +17,8 @@ class Form : public Control {
   ~Form() override;
 
   BorderStyle border_style = BorderStyle::none;
+  // Message and input boxes show even while all forms are hidden for a command run.
+  bool shown_over_hidden_forms = false;
 
   // The menu bar, created on first use; a form with one gives it its first row.
   MenuBar& menu_bar();

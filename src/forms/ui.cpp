@@ -358,10 +358,10 @@ void Ui::dispatch_key(const KeyEvent& key) {
 
 Control* Ui::hit(int col, int row, Form*& form_out) const {
   form_out = nullptr;
-  if (forms_hidden_) return nullptr;
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     Form& f = **it;
-    if (!f.visible || !inside_rect(f, col, row)) continue;
+    if (!f.visible || (forms_hidden_ && !f.shown_over_hidden_forms) || !inside_rect(f, col, row))
+      continue;
     form_out = &f;
     return deepest_at(f, col, row);
   }
@@ -663,13 +663,12 @@ void Ui::draw_drop_down(const Form& form) {
 void Ui::render() {
   screen_.clear(7, 0);
   screen_.set_cursor_shape(CursorShape::hidden);
-  if (forms_hidden_) return;
   for (Form* f : order_) {
-    if (!f->visible) continue;
+    if (!f->visible || (forms_hidden_ && !f->shown_over_hidden_forms)) continue;
     f->draw(screen_);
     if (f->has_menu_bar()) draw_menu_bar(*f);
   }
-  if (open_menu_ >= 0) {
+  if (open_menu_ >= 0 && !forms_hidden_) {
     if (Form* f = active_form(); f != nullptr && f->has_menu_bar()) draw_drop_down(*f);
   }
   int col = 0;
@@ -736,6 +735,7 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
 
   Form form("MessageBox", (screen_width - width) / 2, (screen_height - height) / 2, width, height);
   form.border_style = BorderStyle::single;
+  form.shown_over_hidden_forms = true;
   form.caption = std::string(title);
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < height - 4; ++i) {
     auto& label = form.add<Label>("Line" + std::to_string(i + 1), 1, static_cast<int>(i), inner, 1);
@@ -799,6 +799,7 @@ std::string Ui::input_box(std::string_view prompt, std::string_view title,
   int height = rows + 7;
   Form form("InputBox", (screen_width - width) / 2, (screen_height - height) / 2, width, height);
   form.border_style = BorderStyle::single;
+  form.shown_over_hidden_forms = true;
   form.caption = std::string(title);
   for (int i = 0; i < rows; ++i) {
     auto& label = form.add<Label>("Prompt" + std::to_string(i + 1), 1, i, inner, 1);

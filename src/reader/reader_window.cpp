@@ -107,7 +107,7 @@ void ReaderWindow::open_chapter(int c) {
     if (pages > 99) {
       f.Label26->caption = "...Standby...";
       f.Label26->visible = true;
-      app_.ui.do_events();
+      app_.ui.refresh();
     }
     f.List1->reserve(static_cast<std::size_t>(pages));
     for (std::int32_t i = 1; i <= pages; ++i)
