@@ -116,8 +116,9 @@ std::string pointer_sequence(const char* shape) {
 
 // ---------------------------------------------------------------------------------------------
 
-// A stop signal ends curses' wait for input at once (no SA_RESTART); one that arrives just
-// before the wait starts is seen at the latest after this long.
+// curses always waits for input with a timeout here, that is in poll(), which a signal ends
+// at once whatever SA_RESTART says; a stop signal that arrives just before the wait starts is
+// seen at the latest after this long.
 constexpr auto kInputSlice = 250ms;
 constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
                                BUTTON3_RELEASED;
@@ -386,7 +387,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
       struct sigaction sa {};
       sa.sa_handler = on_stop_signal;
       sigemptyset(&sa.sa_mask);
-      sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
+      // SA_RESTART spares the rest of the program (file and pipe reads, waiting for a child)
+      // from EINTR; the input wait is a poll(), which the signal ends anyway.
+      sa.sa_flags = SA_RESTART;
       sigaction(kStopSignals[i], &sa, nullptr);
       installed[i] = true;
     }

@@ -1,0 +1,243 @@
+// The terminal back end on a real terminal (tmux), through the probe program: glyphs, keys,
+// the mouse, the cursor, resizing, child programs, every way out (the terminal restored), and
+// refusing terminals it cannot drive.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tmux_session.hpp"
+
+namespace {
+
+using testing_support::TmuxSession;
+using Protocol = TmuxSession::MouseProtocol;
+
+const std::string kProbe = READER_BUILD_DIR "/toolkit_probe";
+constexpr const char* kGlyphs = "☺ ♥ ♦ § ► ─ █ ▓ ◘";
+
+TmuxSession::Options probe(const std::string& term,
+                           std::vector<std::pair<std::string, std::string>> env = {}) {
+  TmuxSession::Options o;
+  o.argv = {kProbe};
+  o.env = {{"TERM", term}, {"LC_ALL", "C.UTF-8"}};
+  for (auto& [name, value] : env) {
+    auto same = [&](const auto& e) { return e.first == name; };
+    std::erase_if(o.env, same);
+    o.env.emplace_back(name, value);
+  }
+  return o;
+}
+
+std::vector<std::string> lines(const std::string& screen) {
+  std::vector<std::string> out;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string row(const std::string& screen, std::size_t r) {
+  std::vector<std::string> l = lines(screen);
+  return r < l.size() ? l[r] : std::string();
+}
+
+// The probe counts events on row 5 and shows the newest on row 6.
+bool reported(TmuxSession& t, int count, const std::string& event) {
+  return t.wait_until([&](const std::string& s) {
+    return row(s, 5) == "events " + std::to_string(count) && row(s, 6) == event;
+  });
+}
+
+// The terminal modes the program sets, as tmux sees them.
+constexpr const char* kModes =
+    "screen #{alternate_on} mouse #{mouse_any_flag} sgr #{mouse_sgr_flag} "
+    "keypad #{keypad_cursor_flag} cursor #{cursor_flag}";
+
+bool terminal_restored(const std::string& stty) {
+  std::istringstream in(stty);
+  bool echo = false, icanon = false;
+  for (std::string w; in >> w;) {
+    if (w == "-echo" || w == "-icanon") return false;
+    echo = echo || w == "echo";
+    icanon = icanon || w == "icanon";
+  }
+  return echo && icanon;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed; it runs these tests";
+  }
+};
+
+TEST_F(TerminalTest, GlyphsInUnicodeOrAscii) {
+  struct Case {
+    const char* locale;
+    const char* glyphs;
+  };
+  for (const Case& c : {Case{"C.UTF-8", kGlyphs}, Case{"C", "o * + S > - # # #"}}) {
+    SCOPED_TRACE(c.locale);
+    TmuxSession t(probe("tmux-256color", {{"LC_ALL", c.locale}}));
+    EXPECT_TRUE(t.wait_until([&](const std::string& s) { return row(s, 2) == c.glyphs; }))
+        << t.last_screen();
+  }
+}
+
+TEST_F(TerminalTest, DecodesKeys) {
+  TmuxSession t(probe("tmux-256color"));
+  ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+
+  struct Case {
+    std::string input;
+    bool typed;  // literal text rather than a key name
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"F5", false, "key code=116 shift=0 ch=0"},
+      {"M-x", false, "key code=88 shift=4 ch=0"},
+      {"M-5", false, "key code=116 shift=0 ch=0"},  // Esc then a digit stands for the F-key
+      {"Escape", false, "key code=27 shift=0 ch=27"},
+      {"C-Left", false, "key code=37 shift=2 ch=0"},
+      {"BTab", false, "key code=9 shift=1 ch=9"},
+      {"C-a", false, "key code=65 shift=2 ch=1"},
+      {"Enter", false, "key code=13 shift=0 ch=13"},
+      {"\xc3\xa9", true, "key code=130 shift=0 ch=130"},  // é
+      {"A", true, "key code=65 shift=1 ch=65"},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    if (c.typed) t.send_text(c.input);
+    else t.send_keys({c.input});
+    EXPECT_TRUE(reported(t, ++count, c.expected)) << c.input << "\n" << t.last_screen();
+  }
+  EXPECT_EQ(t.pane_format("#{cursor_flag}"), "0");
+  t.send_keys({"c"});
+  EXPECT_TRUE(reported(t, ++count, "key code=67 shift=0 ch=99")) << t.last_screen();
+  EXPECT_EQ(t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 12,20");
+}
+
+TEST_F(TerminalTest, MouseButtonsMapToCells) {
+  struct Case {
+    std::string term;
+    Protocol protocol;
+  };
+  for (const Case& c : {Case{"xterm-256color", Protocol::sgr}, Case{"tmux-256color", Protocol::x10},
+                        Case{"screen-256color", Protocol::x10}}) {
+    SCOPED_TRACE(c.term);
+    TmuxSession t(probe(c.term));
+    ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+    t.mouse_press(10, 5, 1, c.protocol);
+    EXPECT_TRUE(reported(t, 1, "mouse press 1 at 10,5 shift=0")) << t.last_screen();
+    t.mouse_release(10, 5, 1, c.protocol);
+    EXPECT_TRUE(reported(t, 2, "mouse release 1 at 10,5 shift=0")) << t.last_screen();
+    t.mouse_press(79, 24, 3, c.protocol);
+    EXPECT_TRUE(reported(t, 3, "mouse press 2 at 79,24 shift=0")) << t.last_screen();
+    t.mouse_release(79, 24, 3, c.protocol);
+    EXPECT_TRUE(reported(t, 4, "mouse release 2 at 79,24 shift=0")) << t.last_screen();
+  }
+}
+
+TEST_F(TerminalTest, SmallTerminalShowsNoticeUntilItGrows) {
+  TmuxSession t(probe("tmux-256color"));
+  ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+
+  t.resize(60, 20);
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("needs a terminal of 80 × 25") != std::string::npos &&
+           s.find("60 × 20.") != std::string::npos;
+  })) << t.last_screen();
+  EXPECT_EQ(t.last_screen().find(kGlyphs), std::string::npos);
+  t.send_keys({"x"});  // not delivered while the notice shows
+
+  t.resize(80, 25);
+  EXPECT_TRUE(reported(t, 1, "resize 80x25")) << t.last_screen();
+  EXPECT_EQ(row(t.last_screen(), 2), kGlyphs);
+  EXPECT_EQ(t.last_screen().find("needs a terminal"), std::string::npos);
+  EXPECT_EQ(row(t.last_screen(), 24).substr(0, 12), "bottom right");
+}
+
+TEST_F(TerminalTest, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    int signal;           // sent to the program, or 0
+    const char* key;      // typed, when no signal
+    int status;
+  };
+  const Case cases[] = {
+      {"quit key", 0, "q", 0},
+      {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+      {"Ctrl+C", 0, "C-c", 128 + SIGINT},
+      {"crash", 0, "a", 128 + SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession t(probe("xterm-256color"));
+    ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+    EXPECT_EQ(t.pane_format(kModes), "screen 1 mouse 1 sgr 1 keypad 1 cursor 0");
+    if (c.signal) t.signal(c.signal);
+    else t.send_keys({c.key});
+    ASSERT_TRUE(t.wait_exit()) << t.last_screen();
+    EXPECT_EQ(t.exit_status(), c.status);
+    EXPECT_TRUE(terminal_restored(t.stty_after())) << t.stty_after();
+    // Back on the shell's screen, mouse reports off, the cursor shown.
+    EXPECT_EQ(t.pane_format(kModes), "screen 0 mouse 0 sgr 0 keypad 0 cursor 1");
+    EXPECT_EQ(t.capture().find("probe"), std::string::npos) << t.last_screen();
+  }
+}
+
+TEST_F(TerminalTest, StepsAsideForAChildProgram) {
+  TmuxSession t(probe("xterm-256color", {{"PROBE_CHILD", "stty -a > child-stty; echo child output"}}));
+  ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+  t.send_keys({"s"});
+  ASSERT_TRUE(reported(t, 1, "key code=83 shift=0 ch=115")) << t.last_screen();
+  // The child had the terminal as the shell leaves it.
+  EXPECT_TRUE(terminal_restored(t.dir().read_file("child-stty")));
+  // Afterwards the whole screen is back, with the keypad and the mouse.
+  EXPECT_EQ(row(t.last_screen(), 2), kGlyphs);
+  EXPECT_EQ(t.last_screen().find("child output"), std::string::npos);
+  EXPECT_EQ(t.pane_format(kModes), "screen 1 mouse 1 sgr 1 keypad 1 cursor 0");
+  t.send_keys({"F2"});
+  EXPECT_TRUE(reported(t, 2, "key code=113 shift=0 ch=0")) << t.last_screen();
+  t.mouse_press(3, 4, 1, Protocol::sgr);
+  EXPECT_TRUE(reported(t, 3, "mouse press 1 at 3,4 shift=0")) << t.last_screen();
+}
+
+TEST_F(TerminalTest, RefusesTerminalsItCannotDrive) {
+  struct Case {
+    const char* term;
+    bool stdout_to_file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"dumb", false, "toolkit_probe: the terminal \"dumb\" cannot position the cursor"},
+      {"no-such-terminal", false, "toolkit_probe: the terminal type \"no-such-terminal\" is unknown"},
+      {"xterm-256color", true, "toolkit_probe: standard output is not a terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxSession::Options o = probe(c.term);
+    if (c.stdout_to_file) o.stdout_to = std::filesystem::path("out.txt");
+    TmuxSession t(o);
+    ASSERT_TRUE(t.wait_exit()) << t.capture();
+    EXPECT_EQ(t.exit_status(), 1);
+    EXPECT_TRUE(terminal_restored(t.stty_after())) << t.stty_after();
+    // The message and nothing else: no escape sequences, no cleared or garbled screen.
+    std::vector<std::string> shown;
+    for (const std::string& l : lines(t.capture()))
+      if (!l.empty()) shown.push_back(l);
+    ASSERT_EQ(shown.size(), 1u) << t.last_screen();
+    EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << shown[0];
+    if (c.stdout_to_file) {
+      EXPECT_EQ(t.dir().read_file("out.txt"), "");
+    }
+  }
+}
+
+}  // namespace

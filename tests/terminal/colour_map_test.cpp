@@ -1,0 +1,110 @@
+// How cells look on a terminal: the colour mapping, colour pairs, and the ASCII glyphs.
+#include "forms/terminal/colour_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "forms/terminal/glyphs.hpp"
+
+namespace forms::terminal {
+void PrintTo(const Look& l, std::ostream* os) {
+  *os << "{fore " << l.fore << ", back " << l.back << (l.bold ? ", bold" : "")
+      << (l.reverse ? ", reverse" : "") << (l.blank ? ", blank" : "") << "}";
+}
+}  // namespace forms::terminal
+
+namespace {
+
+using namespace forms::terminal;
+
+TEST(ColourMap, OurColoursInCursesOrder) {
+  // 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, then the bright ones.
+  constexpr int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int d = 0; d < 16; ++d) EXPECT_EQ(curses_colour(d), expected[d]) << d;
+}
+
+TEST(ColourMap, ModeFromTerminal) {
+  struct Case {
+    bool has_colours;
+    int colours, pairs;
+    bool no_colour;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {true, 256, 65536, false, ColourMode::sixteen},  // xterm-256color, tmux-256color
+      {true, 16, 256, false, ColourMode::sixteen},
+      {true, 8, 64, false, ColourMode::eight},  // xterm, linux
+      {true, 256, 65536, true, ColourMode::mono},  // NO_COLOR
+      {false, -1, -1, false, ColourMode::mono},  // vt100
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_colour_mode(c.has_colours, c.colours, c.pairs, c.no_colour), c.mode)
+        << c.colours << " colours";
+}
+
+TEST(ColourMap, Looks) {
+  struct Case {
+    int fore, back;
+    ColourMode mode;
+    Look look;
+  };
+  const Case cases[] = {
+      {15, 1, ColourMode::sixteen, {15, 4, false, false, false}},
+      {14, 3, ColourMode::sixteen, {11, 6, false, false, false}},
+      {0, 12, ColourMode::sixteen, {0, 9, false, false, false}},
+      // Eight colours: bright text in bold, bright backgrounds in their dark form.
+      {15, 1, ColourMode::eight, {7, 4, true, false, false}},
+      {9, 14, ColourMode::eight, {4, 3, true, false, false}},
+      {7, 0, ColourMode::eight, {7, 0, false, false, false}},
+      // No colour: light backgrounds reversed, bright text bold, hidden text blank.
+      {7, 0, ColourMode::mono, {7, 0, false, false, false}},
+      {0, 7, ColourMode::mono, {7, 0, false, true, false}},
+      {15, 1, ColourMode::mono, {7, 0, true, false, false}},
+      {1, 15, ColourMode::mono, {7, 0, false, true, false}},
+      {3, 3, ColourMode::mono, {7, 0, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fore) + " on " + std::to_string(c.back) + " mode " +
+                 std::to_string(static_cast<int>(c.mode)));
+    EXPECT_EQ(look_for(c.fore, c.back, c.mode), c.look);
+  }
+}
+
+TEST(ColourMap, PairsAreMadeAsUsedAndReusedWhenFull) {
+  PairTable t(2);
+  EXPECT_EQ(t.pair_for(7, 4).number, 1);
+  EXPECT_TRUE(PairTable(1).pair_for(7, 4).fresh);
+  EXPECT_FALSE(t.pair_for(7, 4).fresh);  // asked again: the same pair
+  PairTable::Pair second = t.pair_for(0, 7);
+  EXPECT_EQ(second.number, 2);
+  EXPECT_TRUE(second.fresh);
+  // Full: the nearest pair, the background counting most.
+  EXPECT_EQ(t.pair_for(15, 4).number, 1);
+  EXPECT_EQ(t.pair_for(0, 15).number, 2);
+  EXPECT_FALSE(t.pair_for(0, 15).fresh);
+  EXPECT_EQ(t.used(), 2);
+  // A pair that would hide the text is the last choice.
+  PairTable h(2);
+  h.pair_for(4, 4);
+  h.pair_for(7, 0);
+  EXPECT_EQ(h.pair_for(7, 4).number, 2);
+  EXPECT_EQ(PairTable(0).pair_for(7, 0).number, 0);
+}
+
+TEST(Glyphs, AsciiForEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = ascii_glyph(static_cast<unsigned char>(b));
+    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << b;
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(c, static_cast<char>(b));
+    }
+  }
+  const std::pair<unsigned char, char> spots[] = {
+      {0x82, 'e'}, {0x9A, 'U'}, {0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xDB, '#'},
+      {16, '>'},   {21, 'S'},   {0xFF, ' '},
+  };
+  for (auto [b, c] : spots) EXPECT_EQ(ascii_glyph(b), c) << static_cast<int>(b);
+}
+
+}  // namespace
