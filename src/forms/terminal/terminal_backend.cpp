@@ -590,6 +590,14 @@ void TerminalBackend::resume() {
   s.take_size();
 }
 
+void TerminalBackend::show_plain(const std::string& text) {
+  if (!s_->suspended) return;
+  // The plain screen is cleared for the program that runs next, and the text written on it.
+  std::fputs("\x1b[H\x1b[2J", stdout);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void TerminalBackend::set_mouse_pointer(int style) {
   State& s = *s_;
   if (!s.xterm_like || style < 0 || style >= static_cast<int>(kPointerShapes.size())) return;

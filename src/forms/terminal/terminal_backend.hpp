@@ -37,6 +37,7 @@ class TerminalBackend final : public Backend {
   Instant now() override;
   void suspend() override;
   void resume() override;
+  void show_plain(const std::string& text) override;
   void set_mouse_pointer(int style) override;
 
  private:
