@@ -1,0 +1,330 @@
+#include "bookstore/book_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "annotations/footnote_record.hpp"
+#include "os/failure.hpp"
+#include "os/names.hpp"
+#include "os/record_file.hpp"
+
+namespace bookstore {
+
+namespace {
+
+constexpr std::size_t write_buffer_size = 1 << 20;
+
+std::atomic<unsigned> temporary_counter{0};
+
+os::Failure failure_for(int err, const std::filesystem::path& path) {
+  return os::failure_from_errno(err, path.filename().string());
+}
+
+void write_fully(int fd, std::uint64_t offset, const unsigned char* data, std::size_t size,
+                 const std::filesystem::path& path) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw failure_for(errno, path);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// AtomicFile
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+  std::filesystem::path dir = target_.parent_path();
+  std::string base = target_.filename().string();
+  for (int attempt = 0;; ++attempt) {
+    std::string name = "~" + base + "." + std::to_string(::getpid()) + "." +
+                       std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
+    temporary_ = dir.empty() ? std::filesystem::path(name) : dir / name;
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
+    if (errno != EEXIST || attempt > 1000) throw failure_for(errno, target_);
+  }
+  buffer_.reserve(write_buffer_size);
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void AtomicFile::flush() {
+  if (buffer_.empty()) return;
+  write_fully(fd_, flushed_, buffer_.data(), buffer_.size(), target_);
+  flushed_ += buffer_.size();
+  buffer_.clear();
+}
+
+void AtomicFile::write(const void* data, std::size_t size) {
+  if (fd_ < 0) throw os::Failure(52);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (buffer_.size() + size > write_buffer_size) flush();
+  if (size >= write_buffer_size) {
+    write_fully(fd_, flushed_, bytes, size, target_);
+    flushed_ += size;
+  } else {
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+  }
+  end_ += size;
+}
+
+void AtomicFile::fill(unsigned char byte, std::uint64_t count) {
+  std::array<unsigned char, 4096> block;
+  block.fill(byte);
+  while (count > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, block.size()));
+    write(block.data(), n);
+    count -= n;
+  }
+}
+
+void AtomicFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0) throw os::Failure(52);
+  flush();
+  write_fully(fd_, offset, static_cast<const unsigned char*>(data), size, target_);
+  end_ = std::max(end_, offset + size);
+  flushed_ = end_;
+}
+
+void AtomicFile::commit() {
+  if (fd_ < 0) throw os::Failure(52);
+  flush();
+  // Positioned writes past the buffered end leave flushed_ at the logical end; make sure a
+  // trailing gap is part of the file too.
+  if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) throw failure_for(errno, target_);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temporary_.c_str());
+    throw failure_for(err, target_);
+  }
+  // A file of the same name in another letter case is replaced as well.
+  std::filesystem::path existing = os::resolve(target_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temporary_.c_str());
+    throw failure_for(err, target_);
+  }
+  std::error_code ec;
+  if (existing != target_ && !std::filesystem::equivalent(existing, target_, ec) && !ec)
+    std::filesystem::remove(existing, ec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and pages
+
+BookLayout plan_layout(std::int32_t chapter_count, std::uint64_t leading_bytes) {
+  if (chapter_count < 0) throw std::invalid_argument("negative chapter count");
+  BookLayout layout;
+  layout.chapter_count = chapter_count;
+  layout.leading_page_records =
+      static_cast<std::int64_t>((leading_bytes + page_record_size - 1) / page_record_size);
+  std::int64_t p = layout.leading_page_records;
+  std::int64_t base = p + chapter_count / 9 + 3;
+  // Chapter records end at directory record 6P + N + 1, which page record H must still hold.
+  std::int64_t holding = p + (static_cast<std::int64_t>(chapter_count) + 1 + 5) / 6;
+  std::int64_t page_base = std::max(base, holding);
+  if (page_base > std::numeric_limits<std::int32_t>::max() / 8)
+    throw std::length_error("book too large");
+  layout.chapter_base = static_cast<std::int32_t>(directory_records_per_page * p + 1);
+  layout.page_base = static_cast<std::int32_t>(page_base);
+  return layout;
+}
+
+PageBuffer make_page(std::span<const std::string> lines, std::string_view page_tag,
+                     float data_version, float number_field) {
+  if (lines.size() > static_cast<std::size_t>(lines_per_page))
+    throw std::invalid_argument("a page holds at most 18 lines");
+  PageBuffer buffer = blank_page(page_tag, data_version);
+  PageRecord page(buffer);
+  page.set_number_field(number_field);
+  for (std::size_t i = 0; i < lines.size(); ++i) page.set_line(static_cast<int>(i) + 1, lines[i]);
+  return buffer;
+}
+
+PageBuffer blank_page(std::string_view page_tag, float data_version) {
+  PageBuffer buffer{};
+  PageRecord page(buffer);
+  page.set_data_version(data_version);
+  page.set_page_tag(page_tag);
+  page.clear_lines();
+  return buffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BookWriter
+
+BookWriter::BookWriter(const std::filesystem::path& path, BookIdentity identity,
+                       std::int32_t chapter_count, std::string_view leading_bytes)
+    : identity_(std::move(identity)),
+      layout_(plan_layout(chapter_count, leading_bytes.size())),
+      file_(std::make_unique<AtomicFile>(path)) {
+  chapters_.reserve(static_cast<std::size_t>(chapter_count));
+  file_->write(leading_bytes);
+  // Leading padding, directory area (filled in by finish) up to the first page.
+  file_->fill(
+      0, static_cast<std::uint64_t>(layout_.page_base) * page_record_size - leading_bytes.size());
+}
+
+BookWriter::~BookWriter() = default;
+
+void BookWriter::begin_chapter(std::string_view title, std::string_view tag12) {
+  DirectoryBuffer record{};
+  ChapterRecord chapter(record);
+  chapter.set_tag12(tag12);
+  chapter.set_chapter_title(title);
+  // The bytes from offset 86 on are blanks in a written chapter record.
+  std::fill(record.begin() + 86, record.end(), static_cast<unsigned char>(' '));
+  begin_chapter(record);
+}
+
+void BookWriter::begin_chapter(const DirectoryBuffer& record) {
+  if (!file_) throw std::logic_error("book already finished");
+  close_chapter();
+  if (chapters_.size() >= static_cast<std::size_t>(layout_.chapter_count))
+    throw std::logic_error("more chapters than announced");
+  chapters_.push_back(record);
+  chapter_first_page_before_ = layout_.page_base + total_pages_;
+  in_chapter_ = true;
+}
+
+void BookWriter::add_page(const PageBuffer& page) {
+  if (!in_chapter_) throw std::logic_error("page outside a chapter");
+  if (total_pages_ == std::numeric_limits<std::int32_t>::max() - layout_.page_base - 1)
+    throw std::length_error("book too large");
+  file_->write(page.data(), page.size());
+  ++total_pages_;
+}
+
+void BookWriter::close_chapter() {
+  if (!in_chapter_) return;
+  ChapterRecord chapter(chapters_.back());
+  std::int32_t last = layout_.page_base + total_pages_;
+  chapter.set_first_page_before(chapter_first_page_before_);
+  chapter.set_last_page(last);
+  chapter.set_page_count(last - chapter_first_page_before_);
+  put_long(chapters_.back().data() + 78, 0);
+  in_chapter_ = false;
+}
+
+void BookWriter::finish() {
+  if (!file_) throw std::logic_error("book already finished");
+  close_chapter();
+  if (chapters_.size() != static_cast<std::size_t>(layout_.chapter_count))
+    throw std::logic_error("fewer chapters than announced");
+  for (std::size_t c = 0; c < chapters_.size(); ++c) {
+    std::uint64_t record = static_cast<std::uint64_t>(layout_.chapter_base) + c + 1;
+    file_->write_at((record - 1) * directory_record_size, chapters_[c].data(),
+                    directory_record_size);
+  }
+  DirectoryBuffer buffer{};
+  TrailerRecord trailer(buffer);
+  trailer.set_chapter_base(layout_.chapter_base);
+  trailer.set_total_pages(total_pages_);
+  trailer.set_page_base(layout_.page_base);
+  trailer.set_file_name(identity_.file_name);
+  trailer.set_title_line(identity_.title_line);
+  trailer.set_chapter_count(layout_.chapter_count);
+  trailer.set_reserved_text(identity_.reserved_text);
+  trailer.set_chapter_codes(identity_.chapter_codes);
+  trailer.set_book_title(identity_.book_title);
+  file_->write(buffer.data(), buffer.size());
+  file_->commit();
+  file_.reset();
+}
+
+BookLayout write_book(const std::filesystem::path& path, const BookDescription& book) {
+  if (book.chapters.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("too many chapters");
+  BookWriter writer(path, book.identity, static_cast<std::int32_t>(book.chapters.size()),
+                    book.leading_bytes);
+  for (const ChapterDescription& chapter : book.chapters) {
+    writer.begin_chapter(chapter.title, chapter.tag12);
+    for (const PageBuffer& page : chapter.pages) writer.add_page(page);
+  }
+  BookLayout layout = writer.layout();
+  writer.finish();
+  return layout;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Companions
+
+void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages) {
+  AtomicFile file(path);
+  annotations::FootnoteBuffer blank = annotations::blank_footnote();
+  for (std::int32_t n = 0; n < total_pages; ++n) file.write(blank.data(), blank.size());
+  file.commit();
+}
+
+void write_comment_file(const std::filesystem::path& path, std::int32_t record_count,
+                        std::span<const CommentPage> comments) {
+  AtomicFile file(path);
+  PageBuffer blank{};
+  PageRecord blank_record(blank);
+  blank_record.clear_lines();
+  blank_record.set_page_tag({});
+  for (std::int32_t n = 0; n < record_count; ++n) file.write(blank.data(), blank.size());
+  for (const CommentPage& comment : comments) {
+    if (comment.page_record < 1) throw os::Failure(63);
+    if (comment.lines.size() > static_cast<std::size_t>(lines_per_page))
+      throw std::invalid_argument("a comment holds at most 18 lines");
+    PageBuffer buffer = blank;
+    PageRecord page(buffer);
+    page.set_number_field(comment.number);
+    for (std::size_t i = 0; i < comment.lines.size(); ++i)
+      page.set_line(static_cast<int>(i) + 1, comment.lines[i]);
+    file.write_at(static_cast<std::uint64_t>(comment.page_record - 1) * page_record_size,
+                  buffer.data(), buffer.size());
+  }
+  file.commit();
+}
+
+void write_location_file(const std::filesystem::path& path,
+                         std::span<const annotations::LocationBuffer> records) {
+  AtomicFile file(path);
+  for (const auto& record : records) file.write(record.data(), record.size());
+  file.commit();
+}
+
+void append_location_records(const std::filesystem::path& path,
+                             std::span<const annotations::LocationBuffer> records) {
+  std::vector<annotations::LocationBuffer> all = read_location_file(path);
+  all.insert(all.end(), records.begin(), records.end());
+  write_location_file(path, all);
+}
+
+std::vector<annotations::LocationBuffer> read_location_file(const std::filesystem::path& path) {
+  std::vector<annotations::LocationBuffer> records;
+  std::filesystem::path existing = os::resolve(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(existing, ec)) return records;
+  os::RecordFile file(existing, annotations::location_record_size, os::RecordFile::Access::read);
+  std::int64_t count = file.record_count();
+  records.resize(static_cast<std::size_t>(count));
+  for (std::int64_t n = 1; n <= count; ++n) file.read(n, records[static_cast<std::size_t>(n - 1)]);
+  return records;
+}
+
+}  // namespace bookstore

@@ -1,0 +1,168 @@
+#pragma once
+// Writing book files and the companion files that come with a book.
+//
+// A written book holds, front to back: optional leading bytes (the program part of a READ*.EXE
+// book, padded to whole page records so both record grids stay aligned), the directory area
+// (one unused directory record, then one chapter record per chapter), the page area (the pages,
+// chapter after chapter) and the trailer as the directory record right after the last page.
+// The page area starts at page record page_base + 1, with page_base = trunc(N / 9) + 3 for N
+// chapters, enlarged where the chapter records would otherwise run into the first pages.
+//
+// Every file is written under a temporary name beside its final one and renamed into place
+// when complete, so a failure never leaves a half-written book or companion.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotations/location_record.hpp"
+#include "bookstore/book_records.hpp"
+
+namespace bookstore {
+
+// A file written under a temporary name and renamed over `target` by commit(). Without
+// commit() the destructor removes the temporary file. Failures are os::Failure.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Appends bytes at the end of what was written so far (buffered).
+  void write(const void* data, std::size_t size);
+  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  // Appends `count` copies of `byte`.
+  void fill(unsigned char byte, std::uint64_t count);
+  // Overwrites bytes already written (or extends the file) at an absolute offset.
+  void write_at(std::uint64_t offset, const void* data, std::size_t size);
+  std::uint64_t size() const { return end_; }
+  void commit();
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  void flush();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  std::vector<unsigned char> buffer_;
+  std::uint64_t flushed_ = 0;  // bytes of the file before the buffer
+  std::uint64_t end_ = 0;      // logical length
+};
+
+// What the trailer says about the book as a whole.
+struct BookIdentity {
+  std::string file_name;      // the book file's name as the trailer states it (DATA.ABC)
+  std::string title_line;     // begins with the marker "ZEB(c)"; ends with the process date
+  std::string book_title;     // the book's entry in the book list
+  std::string chapter_codes;  // two-character codes packed without separators
+  std::string reserved_text;  // the four characters at offset 86 (blanks when empty)
+};
+
+// Where the areas of a book lie.
+struct BookLayout {
+  std::int32_t chapter_count = 0;
+  std::int64_t leading_page_records = 0;  // page records taken by the leading bytes
+  std::int32_t chapter_base = 1;          // chapter c is directory record chapter_base + c
+  std::int32_t page_base = 3;             // the first page is page record page_base + 1
+};
+
+// The layout for N chapters behind `leading_bytes` bytes of other data: page_base is the
+// smallest value of at least trunc(N / 9) + 3 (counted after the leading page records) whose
+// page records hold every chapter record.
+BookLayout plan_layout(std::int32_t chapter_count, std::uint64_t leading_bytes = 0);
+
+// A page with the given lines (cut or padded to 60 bytes; lines past 18 are an error), tag and
+// data version. Missing lines are blank.
+PageBuffer make_page(std::span<const std::string> lines, std::string_view page_tag = {},
+                     float data_version = expected_data_version, float number_field = 0);
+// A page with 18 blank lines.
+PageBuffer blank_page(std::string_view page_tag = {}, float data_version = expected_data_version);
+
+// Writes one book front to back with the number of chapters known in advance: pages go straight
+// to the file, chapter records and the trailer are written by finish().
+class BookWriter {
+ public:
+  BookWriter(const std::filesystem::path& path, BookIdentity identity, std::int32_t chapter_count,
+             std::string_view leading_bytes = {});
+  ~BookWriter();
+  BookWriter(const BookWriter&) = delete;
+  BookWriter& operator=(const BookWriter&) = delete;
+
+  const BookLayout& layout() const { return layout_; }
+
+  // Starts the next chapter with a record built from a title and the 12 bytes at offset 12.
+  void begin_chapter(std::string_view title, std::string_view tag12 = {});
+  // Starts the next chapter with its record taken from `record`: the writer sets the page
+  // fields and keeps every other byte (a translated chapter keeps its title and tag this way).
+  void begin_chapter(const DirectoryBuffer& record);
+  void add_page(const PageBuffer& page);
+
+  // Page record number the next added page will get.
+  std::int32_t next_page_record() const { return layout_.page_base + total_pages_ + 1; }
+  std::int32_t total_pages() const { return total_pages_; }
+
+  // Writes the chapter records and the trailer and puts the file in place. All announced
+  // chapters must have been begun (std::logic_error otherwise).
+  void finish();
+
+ private:
+  void close_chapter();
+
+  BookIdentity identity_;
+  BookLayout layout_;
+  std::unique_ptr<AtomicFile> file_;
+  std::vector<DirectoryBuffer> chapters_;
+  std::int32_t total_pages_ = 0;
+  bool in_chapter_ = false;
+  std::int32_t chapter_first_page_before_ = 0;
+};
+
+// A whole book described in memory.
+struct ChapterDescription {
+  std::string title;
+  std::string tag12;
+  std::vector<PageBuffer> pages;
+};
+
+struct BookDescription {
+  BookIdentity identity;
+  std::vector<ChapterDescription> chapters;
+  std::string leading_bytes;
+};
+
+BookLayout write_book(const std::filesystem::path& path, const BookDescription& book);
+
+// ---------------------------------------------------------------------------------------------
+// Companions
+
+// An empty footnote file: total_pages records with stamp 0 and two blank lines.
+void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages);
+
+// One comment page: the comment for the book page in page record `page_record`.
+struct CommentPage {
+  std::int32_t page_record = 0;
+  float number = 1;                // non-zero: the page has a comment
+  std::vector<std::string> lines;  // up to 18 lines
+};
+
+// A comment file of `record_count` page records (a book's page_base + total_pages covers all
+// its pages): the given comment pages, every other record blank with number 0.
+void write_comment_file(const std::filesystem::path& path, std::int32_t record_count,
+                        std::span<const CommentPage> comments);
+
+// A location file (.MRK, .HRK, index.hyp) holding exactly these records.
+void write_location_file(const std::filesystem::path& path,
+                         std::span<const annotations::LocationBuffer> records);
+// Appends records to a location file, creating it when missing.
+void append_location_records(const std::filesystem::path& path,
+                             std::span<const annotations::LocationBuffer> records);
+// All records of a location file; none when it does not exist.
+std::vector<annotations::LocationBuffer> read_location_file(const std::filesystem::path& path);
+
+}  // namespace bookstore

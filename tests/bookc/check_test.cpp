@@ -1,0 +1,116 @@
+// The bookc program itself: --check on good and bad files, and the compile command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/book_builder.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testing_support::BookSpec;
+using testing_support::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+Outcome bookc(const std::string& arguments) {
+  Outcome run;
+  std::string command = quoted(BOOKC_BINARY) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(BookcCheck, DescribesBooksAndTellsWhyOthersAreNot) {
+  TempDir dir;
+  BookSpec good = BookSpec::simple("DATA.GUD", "Good Book", {3, 1, 120});
+  good.codes = "IN";
+  good.chapters[0].title = "Introduction";
+  testing_support::write_book(dir.path(), good);
+  BookSpec old = BookSpec::simple("DATA.OLD", "Old Book", {1});
+  old.data_version = 1;
+  testing_support::write_book(dir.path(), old);
+  dir.write_file("DATA.SHT", "short");
+  dir.write_file("READER.EXE", "the reader itself is never checked");
+
+  Outcome one = bookc("--check " + quoted((dir / "DATA.GUD").string()));
+  EXPECT_EQ(0, one.status) << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("DATA.GUD: book")) << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("title        Good Book")) << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("process date 1226")) << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("    IN      3 pages  Introduction\n"))
+      << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("    01      1 page   Chapter 2\n")) << one.output;
+  EXPECT_NE(std::string::npos, one.output.find("    02    120 pages  Chapter 3\n")) << one.output;
+
+  Outcome bad = bookc("--check " + quoted((dir / "DATA.OLD").string()) + " " +
+                      quoted((dir / "DATA.GUD").string()));
+  EXPECT_EQ(1, bad.status) << bad.output;
+  EXPECT_NE(std::string::npos, bad.output.find("DATA.OLD: not a book: data version 1, expected 2"))
+      << bad.output;
+
+  Outcome all = bookc("--check " + quoted(dir.path().string()));
+  EXPECT_EQ(1, all.status);
+  EXPECT_NE(std::string::npos, all.output.find("DATA.SHT: not a book: shorter than 200 bytes"))
+      << all.output;
+  EXPECT_EQ(std::string::npos, all.output.find("READER.EXE")) << all.output;
+
+  Outcome missing = bookc("--check " + quoted((dir / "DATA.NON").string()));
+  EXPECT_EQ(1, missing.status);
+  EXPECT_NE(std::string::npos, missing.output.find("DATA.NON: cannot read")) << missing.output;
+}
+
+TEST(BookcCommand, CompilesIntoTheOutputDirectoryOrReportsAndFails) {
+  TempDir dir;
+  dir.write_file("guide.src", "@book DATA.GDE\n@title Guide\n@chapter 1 One\nHello.\n");
+  dir.write_file("broken.src", "@book DATA.BRK\n@title Broken\n@chapter 1 One\n@nosuch\n");
+  std::filesystem::create_directory(dir / "out");
+
+  Outcome ok =
+      bookc(quoted((dir / "guide.src").string()) + " -o " + quoted((dir / "out").string()));
+  EXPECT_EQ(0, ok.status) << ok.output;
+  EXPECT_NE(std::string::npos, ok.output.find("DATA.GDE, 1 chapter, 1 page")) << ok.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "DATA.GDE"));
+  EXPECT_EQ(0, bookc("--check " + quoted((dir / "out").string())).status);
+
+  Outcome broken =
+      bookc(quoted((dir / "broken.src").string()) + " -o " + quoted((dir / "out").string()));
+  EXPECT_EQ(1, broken.status);
+  EXPECT_NE(std::string::npos, broken.output.find("broken.src:4: unknown directive @nosuch"))
+      << broken.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "DATA.BRK"));
+
+  EXPECT_EQ(2, bookc("--no-such-option x").status);
+  Outcome help = bookc("--help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_NE(std::string::npos, help.output.find("--check")) << help.output;
+}
+
+TEST(BookcCommand, TextFilesBecomeCodePage850WithCrLf) {
+  TempDir dir;
+  dir.write_file("FMAP",
+                 "ZEB\xE2\x96\xBA\n\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 caf\xC3\xA9\n\tend\n");
+  std::filesystem::create_directory(dir / "out");
+  Outcome run =
+      bookc("--text " + quoted((dir / "FMAP").string()) + " -o " + quoted((dir / "out").string()));
+  EXPECT_EQ(0, run.status) << run.output;
+  EXPECT_EQ("ZEB\x10\r\n\xDA\xC4\xBF caf\x82\r\n        end\r\n", dir.read_file("out/FMAP"));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "support/book_builder.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace testing_support {
+
+BookSpec BookSpec::simple(std::string file_name, std::string title, std::vector<int> page_counts) {
+  BookSpec recipe;
+  recipe.file_name = std::move(file_name);
+  recipe.title = std::move(title);
+  for (std::size_t i = 0; i < page_counts.size(); ++i)
+    recipe.chapters.push_back({"Chapter " + std::to_string(i + 1), page_counts[i], {}, {}});
+  return recipe;
+}
+
+std::string generated_line(int chapter, int page, int line) {
+  return "Chapter " + std::to_string(chapter) + " page " + std::to_string(page) + " line " +
+         std::to_string(line);
+}
+
+namespace {
+int page_count_of(const ChapterSpec& chapter) {
+  return std::max(chapter.pages, static_cast<int>(chapter.page_lines.size()));
+}
+}  // namespace
+
+std::int32_t page_record_of(const BookSpec& recipe, const bookstore::BookLayout& layout,
+                            int chapter, int page) {
+  std::int32_t record = layout.page_base;
+  for (int c = 1; c < chapter; ++c)
+    record += page_count_of(recipe.chapters.at(static_cast<std::size_t>(c - 1)));
+  return record + page;
+}
+
+bookstore::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe) {
+  bookstore::BookDescription book;
+  book.identity.file_name = recipe.trailer_name.value_or(recipe.file_name);
+  book.identity.title_line = recipe.title_line;
+  book.identity.book_title = recipe.title;
+  book.identity.chapter_codes = recipe.codes;
+  book.leading_bytes = recipe.exe_prefix;
+  int c = 0;
+  for (const ChapterSpec& chapter_recipe : recipe.chapters) {
+    ++c;
+    bookstore::ChapterDescription chapter;
+    chapter.title = chapter_recipe.title;
+    chapter.tag12 = chapter_recipe.tag12;
+    int pages = page_count_of(chapter_recipe);
+    for (int p = 1; p <= pages; ++p) {
+      std::vector<std::string> lines;
+      if (static_cast<std::size_t>(p) <= chapter_recipe.page_lines.size()) {
+        lines = chapter_recipe.page_lines[static_cast<std::size_t>(p - 1)];
+      } else {
+        for (int k = 1; k <= bookstore::lines_per_page; ++k)
+          lines.push_back(generated_line(c, p, k));
+      }
+      chapter.pages.push_back(
+          bookstore::make_page(lines, "P" + std::to_string(p), recipe.data_version));
+    }
+    book.chapters.push_back(std::move(chapter));
+  }
+  return bookstore::write_book(dir / recipe.file_name, book);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,108 @@
+#include "checker.hpp"
+
+#include <algorithm>
+#include <iomanip>
+#include <system_error>
+#include <vector>
+
+#include "bookstore/book_records.hpp"
+#include "os/failure.hpp"
+#include "os/names.hpp"
+#include "text/cp850.hpp"
+#include "text/upper.hpp"
+
+namespace bookc {
+
+namespace {
+
+std::string utf8(std::string_view cp850) {
+  return text::cp850_to_utf8(cp850);
+}
+
+void describe_book(const std::filesystem::path& path, std::ostream& out) {
+  bookstore::BookFile file(path);
+  std::uint64_t length = file.length();
+  bookstore::DirectoryBuffer trailer_bytes{};
+  file.read_trailer(trailer_bytes);
+  bookstore::ConstTrailerRecord trailer(trailer_bytes);
+  std::int32_t count = bookstore::bounded_chapter_count(trailer, length);
+  std::vector<std::string> labels = bookstore::chapter_list_labels(trailer.chapter_codes(), count);
+
+  out << "  title        " << utf8(trailer.book_title()) << "\n";
+  out << "  title line   " << utf8(trailer.title_line()) << "\n";
+  out << "  process date " << utf8(trailer.process_date()) << "\n";
+  out << "  chapters     " << trailer.chapter_count();
+  if (count != trailer.chapter_count()) out << " (the file holds at most " << count << ")";
+  out << ", codes \"" << utf8(trailer.chapter_codes()) << "\"\n";
+  out << "  pages        " << trailer.total_pages() << " (page records from "
+      << static_cast<std::int64_t>(trailer.page_base()) + 1 << ")\n";
+
+  std::int64_t listed_pages = 0;
+  bookstore::DirectoryBuffer chapter_bytes{};
+  for (std::int32_t c = 1; c <= count; ++c) {
+    std::int64_t record = static_cast<std::int64_t>(trailer.chapter_base()) + c;
+    if (record >= 1)
+      file.read_directory_record(record, chapter_bytes);
+    else
+      chapter_bytes.fill(0);
+    bookstore::ConstChapterRecord chapter(chapter_bytes);
+    std::int32_t pages = bookstore::bounded_page_count(chapter, length);
+    listed_pages += pages;
+    std::string label = static_cast<std::size_t>(c) <= labels.size()
+                            ? labels[static_cast<std::size_t>(c - 1)]
+                            : "?";
+    out << "    " << std::left << std::setw(4) << label << std::right << std::setw(5) << pages
+        << (pages == 1 ? " page   " : " pages  ") << utf8(chapter.chapter_title()) << "\n";
+  }
+  if (listed_pages != trailer.total_pages())
+    out << "  note: the chapters hold " << listed_pages << " pages, the trailer counts "
+        << trailer.total_pages() << "\n";
+}
+
+}  // namespace
+
+bool check_one(const std::filesystem::path& path, std::ostream& out) {
+  std::string shown = path.string();
+  try {
+    bookstore::BookCheck check =
+        bookstore::check_book(path.parent_path(), path.filename().string());
+    if (!check.is_book()) {
+      out << shown << ": not a book: " << utf8(bookstore::describe(check)) << "\n";
+      return false;
+    }
+    out << shown << ": book\n";
+    describe_book(path, out);
+    return true;
+  } catch (const os::Failure& failure) {
+    out << shown << ": cannot read: " << failure.message() << "\n";
+    return false;
+  }
+}
+
+int check_books(std::span<const std::string> arguments, std::ostream& out) {
+  bool all_books = true;
+  std::size_t checked = 0;
+  for (const std::string& argument : arguments) {
+    std::filesystem::path path(argument);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      std::vector<std::string> names = os::list_matching(path, "DATA.*");
+      for (const std::string& name : os::list_matching(path, "READ*.EXE"))
+        if (text::upper(name) != "READER.EXE") names.push_back(name);
+      if (names.empty()) {
+        out << argument << ": no DATA.* or READ*.EXE files\n";
+        all_books = false;
+      }
+      for (const std::string& name : names) {
+        ++checked;
+        all_books &= check_one(path / name, out);
+      }
+    } else {
+      ++checked;
+      all_books &= check_one(path, out);
+    }
+  }
+  return all_books && checked > 0 ? 0 : 1;
+}
+
+}  // namespace bookc

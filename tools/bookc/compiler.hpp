@@ -1,0 +1,39 @@
+#pragma once
+// Compiling a book source into a book file and its companions.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "source_parser.hpp"
+
+namespace bookc {
+
+struct CompileOptions {
+  std::filesystem::path source;
+  std::filesystem::path output_dir = ".";
+  bool replace_unknown = false;  // "?" for characters outside code page 850
+  bool footnotes = false;        // write an empty footnote file (as @footnotes does)
+  bool comments = false;         // write the comment file even when the source has no comment
+};
+
+struct CompileResult {
+  bool ok = false;
+  std::vector<std::string> errors;  // "file:line: message" lines
+  std::string book_file;            // the book's name, e.g. DATA.GDE
+  std::int32_t chapter_count = 0;
+  std::int32_t total_pages = 0;
+  std::int32_t page_base = 0;
+  std::vector<std::string> written;  // names of the files written, the book last
+};
+
+// Parses the source and, when it holds no error, writes the book and its companions into the
+// output directory: the book file; BASE.HRK for named targets; index.hyp for numbered targets
+// (merged with the records other books keep there); BASE.CMT for comments; BASE.FOT on
+// request. Nothing is written when the source has an error.
+CompileResult compile_book(const CompileOptions& options);
+
+// Compiles an already parsed source (the part of compile_book after parsing).
+CompileResult write_compiled(const BookSource& source, const CompileOptions& options);
+
+}  // namespace bookc

@@ -1,0 +1,117 @@
+// bookc: the book compiler. Turns book sources into book files, checks book files, and converts
+// the text files that go beside the books.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "checker.hpp"
+#include "compiler.hpp"
+#include "text_files.hpp"
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: bookc [options] SOURCE... [-o DIR]\n"
+    "       bookc --check FILE|DIR...\n"
+    "       bookc --text FILE... [-o DIR]\n"
+    "\n"
+    "Compiles book sources (UTF-8 text, see SOURCE-FORMAT.md) into book files with their\n"
+    "companion files, written into DIR (default: the current directory).\n"
+    "\n"
+    "options:\n"
+    "  -o DIR        write the output into DIR\n"
+    "  --replace     put \"?\" for characters outside code page 850 instead of failing\n"
+    "  --footnotes   also write an empty footnote file (BASE.FOT)\n"
+    "  --comments    write the comment file (BASE.CMT) even without comments\n"
+    "  -q, --quiet   print nothing but errors\n"
+    "  --check       test book files as the reader does and describe each book;\n"
+    "                exit status 0 when all are books\n"
+    "  --text        convert UTF-8 text files (figures, information files) to code page 850\n"
+    "                with CR LF line ends, keeping their names\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n";
+
+int usage_error(const std::string& message) {
+  std::cerr << "bookc: " << message << "\n" << usage_text;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum class Mode { compile, check, text } mode = Mode::compile;
+  std::vector<std::string> inputs;
+  bookc::CompileOptions options;
+  bool quiet = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << usage_text;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "bookc " << READER_VERSION << "\n";
+      return 0;
+    }
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= argc) return usage_error(arg + " needs a directory");
+      options.output_dir = argv[++i];
+    } else if (arg == "--check") {
+      mode = Mode::check;
+    } else if (arg == "--text") {
+      mode = Mode::text;
+    } else if (arg == "--replace") {
+      options.replace_unknown = true;
+    } else if (arg == "--footnotes") {
+      options.footnotes = true;
+    } else if (arg == "--comments") {
+      options.comments = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option " + arg);
+    } else {
+      inputs.push_back(arg);
+    }
+  }
+  if (inputs.empty()) return usage_error("no input file");
+
+  if (mode == Mode::check) return bookc::check_books(inputs, std::cout);
+
+  int status = 0;
+  if (mode == Mode::text) {
+    for (const std::string& input : inputs) {
+      bookc::Diagnostics diagnostics;
+      if (!bookc::convert_text_file(input, options.output_dir, options.replace_unknown,
+                                    diagnostics)) {
+        for (const std::string& line : diagnostics.lines()) std::cerr << line << "\n";
+        status = 1;
+      }
+    }
+    return status;
+  }
+
+  for (const std::string& input : inputs) {
+    options.source = input;
+    bookc::CompileResult result = bookc::compile_book(options);
+    if (!result.ok) {
+      for (const std::string& line : result.errors) std::cerr << line << "\n";
+      std::cerr << input << ": no book written\n";
+      status = 1;
+      continue;
+    }
+    if (!quiet) {
+      std::cout << input << ": " << result.book_file << ", " << result.chapter_count
+                << (result.chapter_count == 1 ? " chapter, " : " chapters, ") << result.total_pages
+                << (result.total_pages == 1 ? " page" : " pages");
+      if (result.written.size() > 1) {
+        std::cout << "; also";
+        for (std::size_t k = 0; k + 1 < result.written.size(); ++k)
+          std::cout << " " << result.written[k];
+      }
+      std::cout << "\n";
+    }
+  }
+  return status;
+}

@@ -1,0 +1,921 @@
+#include "source_parser.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "bookstore/book_writer.hpp"
+#include "os/names.hpp"
+#include "text/cp850.hpp"
+#include "text/upper.hpp"
+
+namespace bookc {
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+std::string Diagnostic::text() const {
+  if (line > 0) return file + ":" + std::to_string(line) + ": " + message;
+  if (!file.empty()) return file + ": " + message;
+  return message;
+}
+
+void Diagnostics::error(std::string file, int line, std::string message) {
+  ++count_;
+  if (list_.size() < kept) list_.push_back({std::move(file), line, std::move(message)});
+}
+
+std::vector<std::string> Diagnostics::lines() const {
+  std::vector<std::string> out;
+  for (const Diagnostic& d : list_) out.push_back(d.text());
+  if (count_ > list_.size())
+    out.push_back("... and " + std::to_string(count_ - list_.size()) + " more errors");
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BookSource
+
+std::string BookSource::chapter_codes() const {
+  std::string codes;
+  for (const SourceChapter& chapter : chapters) codes += chapter.code;
+  return codes;
+}
+
+std::int32_t BookSource::total_pages() const {
+  std::int64_t total = 0;
+  for (const SourceChapter& chapter : chapters)
+    total += static_cast<std::int64_t>(chapter.pages.size());
+  return static_cast<std::int32_t>(total);
+}
+
+bool is_book_file_name(std::string_view name) {
+  if (!os::is_dos_name(name) || name == "READER.EXE") return false;
+  if (name.size() == 8 && name.substr(0, 5) == "DATA.") return true;
+  return name.size() >= 9 && name.size() <= 12 && name.substr(0, 4) == "READ" &&
+         name.substr(name.size() - 4) == ".EXE";
+}
+
+namespace {
+
+constexpr std::size_t kWidth = bookstore::line_width;
+constexpr int kLines = bookstore::lines_per_page;
+constexpr std::size_t kMaxCodes = 32;
+constexpr std::int32_t kMaxTargetNumber = 100000;
+
+bool is_link_flag(unsigned char c) {
+  return c == 1 || c == 3 || c == 4 || c == 21;
+}
+
+std::string hex_code(char32_t ch) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(ch));
+  return buffer;
+}
+
+std::string_view trim_space(std::string_view s) {
+  std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  std::size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Turns UTF-8 into code page 850, reporting the first problem of a line.
+class Converter {
+ public:
+  enum class Tabs { blank, expand };
+
+  Converter(Diagnostics& diagnostics, std::string file, bool replace, bool allow_flags)
+      : diagnostics_(diagnostics),
+        file_(std::move(file)),
+        replace_(replace),
+        allow_flags_(allow_flags) {}
+
+  // Appends the code page 850 form of `utf8` to out; expanded tabs stop at multiples of 8
+  // counted from `line_start` in out.
+  bool append(std::string_view utf8, int line, Tabs tabs, std::string& out,
+              std::size_t line_start = 0) {
+    while (!utf8.empty()) {
+      auto b = static_cast<unsigned char>(utf8.front());
+      if (b >= 0x20 && b < 0x7F) {
+        // Runs of plain ASCII go over in one piece.
+        std::size_t n = 1;
+        while (n < utf8.size()) {
+          auto c = static_cast<unsigned char>(utf8[n]);
+          if (c < 0x20 || c >= 0x7F) break;
+          ++n;
+        }
+        out.append(utf8.data(), n);
+        utf8.remove_prefix(n);
+        continue;
+      }
+      if (b == '\t') {
+        utf8.remove_prefix(1);
+        if (tabs == Tabs::expand) {
+          do out.push_back(' ');
+          while ((out.size() - line_start) % 8 != 0);
+        } else {
+          out.push_back(' ');
+        }
+        continue;
+      }
+      if (b < 0x80) {
+        utf8.remove_prefix(1);
+        if (replace_) {
+          out.push_back('?');
+          continue;
+        }
+        return fail(line, "control character " + hex_code(b) + " in the text");
+      }
+      std::size_t before = utf8.size();
+      char32_t ch = text::next_utf8(utf8);
+      if (ch == 0xFFFD && before - utf8.size() == 1) {
+        if (replace_) {
+          out.push_back('?');
+          continue;
+        }
+        return fail(line, "malformed UTF-8 (byte " + hex_byte(b) + ")");
+      }
+      std::optional<unsigned char> cp = text::unicode_to_cp850(ch);
+      if (!cp) {
+        if (replace_) {
+          out.push_back('?');
+          continue;
+        }
+        return fail(line, "character " + hex_code(ch) +
+                              " is not in code page 850 (--replace puts ? for it)");
+      }
+      if (!allow_flags_ && is_link_flag(*cp))
+        return fail(line, "character " + hex_code(ch) +
+                              " stands for a link flag; write the link forms {>name}, {#n}, "
+                              "{F:name}, {P:name}, {V:name} or {!} instead");
+      if (*cp == '\r' || *cp == '\n')
+        return fail(line, "character " + hex_code(ch) + " would end the line in code page 850");
+      out.push_back(static_cast<char>(*cp));
+    }
+    return true;
+  }
+
+  bool fail(int line, std::string message) {
+    diagnostics_.error(file_, line, std::move(message));
+    return false;
+  }
+
+  const std::string& file() const { return file_; }
+
+ private:
+  static std::string hex_byte(unsigned char b) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", b);
+    return buffer;
+  }
+
+  Diagnostics& diagnostics_;
+  std::string file_;
+  bool replace_;
+  bool allow_flags_;
+};
+
+// A source line in code page 850 with the spans of its links, which word wrapping keeps whole.
+struct ConvertedLine {
+  std::string bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> links;  // [begin, end)
+};
+
+// Where finished lines go: the pages of the book, or the lines of a comment.
+class LineFlow {
+ public:
+  virtual ~LineFlow() = default;
+  virtual void place_content(std::string_view line) = 0;
+  // A blank line between paragraphs: put before the next content line, dropped at the top of a
+  // page and at the end.
+  virtual void place_blank() = 0;
+};
+
+// One paragraph, filled to 60 columns when flushed.
+class Paragraph {
+ public:
+  bool empty() const { return words_.empty(); }
+
+  // A line beginning (after its indentation) with "- ", "* ", "1. " or "1) " is a list item:
+  // it starts a paragraph of its own whose further lines hang under the item's text.
+  static std::size_t list_marker_length(std::string_view s) {
+    if (s.size() >= 2 && (s[0] == '-' || s[0] == '*') && s[1] == ' ') return 2;
+    std::size_t n = 0;
+    while (n < s.size() && n < 3 && s[n] >= '0' && s[n] <= '9') ++n;
+    if (n > 0 && n + 1 < s.size() && (s[n] == '.' || s[n] == ')') && s[n + 1] == ' ') return n + 2;
+    return 0;
+  }
+
+  static bool is_list_item(const ConvertedLine& line) {
+    std::string_view s = line.bytes;
+    std::size_t indent = s.find_first_not_of(' ');
+    return indent != std::string_view::npos && list_marker_length(s.substr(indent)) > 0;
+  }
+
+  void add(const ConvertedLine& line, int source_line) {
+    const std::string& s = line.bytes;
+    std::size_t i = 0;
+    if (words_.empty()) {
+      first_source_line_ = source_line;
+      while (i < s.size() && s[i] == ' ') ++i;
+      indent_ = std::min<std::size_t>(i, kWidth / 2);
+      std::size_t marker = list_marker_length(std::string_view(s).substr(i));
+      hang_ = marker > 0 ? std::min<std::size_t>(indent_ + marker, kWidth / 2) : 0;
+    }
+    std::size_t link = 0;
+    while (i < s.size()) {
+      while (i < s.size() && s[i] == ' ') ++i;
+      if (i >= s.size()) break;
+      std::size_t start = i;
+      bool has_link = false;
+      while (i < s.size()) {
+        while (link < line.links.size() && line.links[link].second <= i) ++link;
+        bool in_link = link < line.links.size() && line.links[link].first <= i;
+        if (in_link) {
+          has_link = true;
+          i = line.links[link].second;
+          continue;
+        }
+        if (s[i] == ' ') break;
+        if (s[i] == '\x01') has_link = true;
+        ++i;
+      }
+      words_.push_back({s.substr(start, i - start), has_link});
+    }
+  }
+
+  // Lays the words out in lines; a word with a link in it is never split.
+  bool flush(LineFlow& flow, Converter& converter) {
+    bool ok = true;
+    std::string line;
+    std::size_t indent = indent_;
+    std::size_t on_line = 0;
+    auto start_line = [&] {
+      line.assign(indent, ' ');
+      on_line = 0;
+    };
+    auto emit = [&] {
+      flow.place_content(line);
+      indent = hang_;
+      start_line();
+    };
+    start_line();
+    for (const Word& word : words_) {
+      std::string_view w = word.text;
+      while (!w.empty()) {
+        std::size_t need = line.size() + (on_line > 0 ? 1 : 0) + w.size();
+        if (need <= kWidth) {
+          if (on_line > 0) line.push_back(' ');
+          line.append(w);
+          ++on_line;
+          break;
+        }
+        if (on_line > 0) {
+          emit();
+          continue;
+        }
+        // Alone on a fresh line and still too long.
+        if (word.has_link) {
+          if (w.size() > kWidth) {
+            ok = converter.fail(first_source_line_, "a link with the text joined to it takes " +
+                                                        std::to_string(w.size()) +
+                                                        " columns; a line holds 60");
+          } else {
+            line.assign(w);
+            ++on_line;
+          }
+          break;
+        }
+        std::size_t take = kWidth - line.size();
+        line.append(w.substr(0, take));
+        w.remove_prefix(take);
+        emit();
+      }
+    }
+    if (on_line > 0) flow.place_content(line);
+    words_.clear();
+    return ok;
+  }
+
+ private:
+  struct Word {
+    std::string text;
+    bool has_link;
+  };
+  std::vector<Word> words_;
+  std::size_t indent_ = 0;
+  std::size_t hang_ = 0;
+  int first_source_line_ = 0;
+};
+
+// The lines of a comment page.
+class CommentFlow : public LineFlow {
+ public:
+  void place_content(std::string_view line) override {
+    if (pending_blank_ && !lines.empty()) lines.emplace_back();
+    pending_blank_ = false;
+    lines.emplace_back(line);
+  }
+  void place_blank() override { pending_blank_ = true; }
+  std::vector<std::string> lines;
+
+ private:
+  bool pending_blank_ = false;
+};
+
+class Parser : public LineFlow {
+ public:
+  Parser(std::string file, std::filesystem::path base_dir, const ParseOptions& options,
+         Diagnostics& diagnostics)
+      : file_(std::move(file)),
+        base_dir_(std::move(base_dir)),
+        diagnostics_(diagnostics),
+        converter_(diagnostics, file_, options.replace_unknown, false) {}
+
+  void line(std::string_view raw, int number) {
+    line_ = number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (number == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    if (!raw.empty() && raw.front() == '@') {
+      if (raw.substr(0, 2) == "@@") {
+        raw.remove_prefix(1);  // "@@" gives a text line beginning with "@"
+      } else if (raw.substr(0, 2) == "@#") {
+        return;  // remark
+      } else {
+        directive(raw);
+        return;
+      }
+    }
+    switch (block_) {
+      case Block::verbatim:
+        verbatim_line(raw);
+        break;
+      case Block::comment:
+        text_line(raw, comment_paragraph_, *comment_flow_);
+        break;
+      case Block::none:
+        if (!in_chapter()) {
+          if (!trim_space(raw).empty()) error("text before the first @chapter");
+          return;
+        }
+        text_line(raw, paragraph_, *this);
+        break;
+    }
+  }
+
+  BookSource finish() {
+    if (block_ == Block::verbatim) error_at(block_line_, "@verbatim is not closed with @end");
+    if (block_ == Block::comment) error_at(block_line_, "@comment is not closed with @end");
+    if (block_ == Block::comment) end_comment();
+    block_ = Block::none;
+    end_chapter();
+    if (book_.file_name.empty()) error_at(0, "no @book line names the book file");
+    if (book_.title.empty()) error_at(0, "no @title line gives the book title");
+    if (book_.chapters.empty()) error_at(0, "the book has no @chapter");
+    if (stub_line_ > 0 && !book_.file_name.empty() && book_.file_name.rfind("READ", 0) != 0)
+      error_at(stub_line_, "@stub is only for READxxxx.EXE books");
+    if (date_line_ > 0 && title_line_given_)
+      error_at(date_line_, "@date is for books without @titleline (put the date at its end)");
+    if (!title_line_given_) {
+      std::string line = "ZEB(c) " + book_.title;
+      if (!date_.empty()) {
+        std::size_t room = bookstore::TrailerRecord::title_line_size - date_.size();
+        if (line.size() + 1 > room) line.resize(room - 1);
+        line.resize(room, ' ');
+        line += date_;
+      }
+      book_.title_line = line.substr(0, bookstore::TrailerRecord::title_line_size);
+    }
+    return std::move(book_);
+  }
+
+  // LineFlow: lines of the book's pages.
+  void place_content(std::string_view line) override {
+    if (pending_blank_) {
+      pending_blank_ = false;
+      if (page_open_ && lines_on_page_ > 0 && lines_on_page_ < kLines) put_line({});
+    }
+    put_line(line);
+    bind_pending();
+  }
+  void place_blank() override { pending_blank_ = true; }
+
+ private:
+  enum class Block { none, verbatim, comment };
+
+  void error(std::string message) { error_at(line_, std::move(message)); }
+  void error_at(int line, std::string message) {
+    diagnostics_.error(file_, line, std::move(message));
+  }
+
+  bool in_chapter() const { return !book_.chapters.empty(); }
+
+  // Converts a source line with its inline link forms.
+  bool convert(std::string_view utf8, Converter::Tabs tabs, ConvertedLine& out) {
+    out.bytes.clear();
+    out.links.clear();
+    std::size_t pos = 0;
+    while (pos <= utf8.size()) {
+      std::size_t brace = utf8.find('{', pos);
+      std::string_view plain =
+          utf8.substr(pos, brace == std::string_view::npos ? std::string_view::npos : brace - pos);
+      if (!converter_.append(plain, line_, tabs, out.bytes)) return false;
+      if (brace == std::string_view::npos) break;
+      if (brace + 1 < utf8.size() && utf8[brace + 1] == '{') {
+        out.bytes.push_back('{');
+        pos = brace + 2;
+        continue;
+      }
+      std::size_t close = utf8.find('}', brace + 1);
+      if (close == std::string_view::npos) {
+        error("\"{\" without a closing \"}\" (write {{ for a brace)");
+        return false;
+      }
+      if (!link_form(utf8.substr(brace + 1, close - brace - 1), out)) return false;
+      pos = close + 1;
+    }
+    return true;
+  }
+
+  bool link_form(std::string_view form, ConvertedLine& out) {
+    std::size_t begin = out.bytes.size();
+    auto name_part = [&](std::string_view name, bool blanks_allowed) {
+      name = trim_space(name);
+      if (name.empty()) {
+        error("{" + std::string(form) + "}: the link has no name");
+        return false;
+      }
+      if (name.find(']') != std::string_view::npos) {
+        error("{" + std::string(form) + "}: a link name cannot hold \"]\"");
+        return false;
+      }
+      if (!blanks_allowed && name.find_first_of(" \t") != std::string_view::npos) {
+        error("{" + std::string(form) + "}: this link names a file and cannot hold blanks");
+        return false;
+      }
+      return converter_.append(name, line_, Converter::Tabs::blank, out.bytes);
+    };
+    if (form == "!") {
+      out.bytes.push_back('\x01');
+      return true;
+    }
+    if (!form.empty() && form[0] == '>') {
+      out.bytes.push_back('\x15');
+      if (!name_part(form.substr(1), true)) return false;
+    } else if (!form.empty() && form[0] == '#') {
+      std::string_view number = trim_space(form.substr(1));
+      if (!all_digits(number) || number.size() > 6 || std::stol(std::string(number)) == 0) {
+        error("{" + std::string(form) + "}: a numbered link needs a number from 1");
+        return false;
+      }
+      out.bytes.push_back('\x03');
+      out.bytes.append(number);
+      out.bytes.push_back(']');
+      out.links.emplace_back(begin, out.bytes.size());
+      return true;
+    } else if (form.size() >= 2 && form[1] == ':' &&
+               std::string_view("FfPpVv").find(form[0]) != std::string_view::npos) {
+      char type = static_cast<char>(form[0] & ~0x20);
+      out.bytes.push_back('\x04');
+      out.bytes.push_back(type);
+      std::size_t name_at = out.bytes.size();
+      if (!name_part(form.substr(2), type == 'V')) return false;
+      if (type != 'V' && !os::is_dos_name(std::string(1, type) + out.bytes.substr(name_at))) {
+        error("{" + std::string(form) + "}: " + std::string(1, type) + out.bytes.substr(name_at) +
+              " is not a valid short file name");
+        return false;
+      }
+    } else {
+      error("unknown link form {" + std::string(form) +
+            "}: write {>name}, {#number}, {F:name}, {P:name}, {V:name} or {!}");
+      return false;
+    }
+    out.bytes.push_back(']');
+    out.links.emplace_back(begin, out.bytes.size());
+    return true;
+  }
+
+  // Plain text of a directive argument: no link forms, tabs as blanks.
+  bool plain(std::string_view utf8, std::string& out) {
+    out.clear();
+    return converter_.append(utf8, line_, Converter::Tabs::blank, out);
+  }
+
+  void text_line(std::string_view raw, Paragraph& paragraph, LineFlow& flow) {
+    if (trim_space(raw).empty()) {
+      paragraph.flush(flow, converter_);
+      flow.place_blank();
+      return;
+    }
+    if (!convert(raw, Converter::Tabs::blank, converted_)) return;
+    if (!paragraph.empty() && Paragraph::is_list_item(converted_))
+      paragraph.flush(flow, converter_);
+    paragraph.add(converted_, line_);
+  }
+
+  void verbatim_line(std::string_view raw) {
+    if (!convert(raw, Converter::Tabs::expand, converted_)) return;
+    std::string& bytes = converted_.bytes;
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    if (bytes.size() > kWidth) {
+      error("verbatim line is " + std::to_string(bytes.size()) + " columns long; a line holds 60");
+      return;
+    }
+    place_content(bytes);
+  }
+
+  void flush_paragraph() { paragraph_.flush(*this, converter_); }
+
+  // -------------------------------------------------------------------------------------------
+  // Pages
+
+  void put_line(std::string_view line) {
+    SourceChapter& chapter = book_.chapters.back();
+    if (!page_open_ || lines_on_page_ == kLines) {
+      ++pages_in_book_;
+      chapter.pages.push_back(bookstore::blank_page());
+      bookstore::PageRecord(chapter.pages.back())
+          .set_number_field(static_cast<float>(pages_in_book_));
+      page_open_ = true;
+      lines_on_page_ = 0;
+    }
+    ++lines_on_page_;
+    bookstore::PageRecord(chapter.pages.back()).set_line(lines_on_page_, line);
+  }
+
+  std::int32_t chapter_position() const {
+    return static_cast<std::int32_t>(book_.chapters.size()) - 1;
+  }
+  std::int32_t page_position() const {
+    return static_cast<std::int32_t>(book_.chapters.back().pages.size()) - 1;
+  }
+
+  void bind_pending() {
+    for (SourceTarget& target : pending_targets_) {
+      target.chapter = chapter_position();
+      target.page = page_position();
+      target.line = lines_on_page_;
+      book_.targets.push_back(std::move(target));
+    }
+    pending_targets_.clear();
+    bind_page_things();
+  }
+
+  // A pending page tag and comment belong to the page that holds the next line.
+  void bind_page_things() {
+    if (pending_tag_) {
+      bookstore::PageRecord(book_.chapters.back().pages.back()).set_page_tag(*pending_tag_);
+      pending_tag_.reset();
+    }
+    if (pending_comment_) {
+      SourceComment& comment = *pending_comment_;
+      comment.chapter = chapter_position();
+      comment.page = page_position();
+      auto key = std::make_pair(comment.chapter, comment.page);
+      if (!commented_pages_.insert(key).second)
+        error_at(comment.source_line, "this page already has a comment");
+      else
+        book_.comments.push_back(std::move(comment));
+      pending_comment_.reset();
+    }
+  }
+
+  void end_chapter() {
+    if (!in_chapter()) return;
+    flush_paragraph();
+    pending_blank_ = false;
+    SourceChapter& chapter = book_.chapters.back();
+    if (chapter.pages.empty()) {
+      ++pages_in_book_;
+      chapter.pages.push_back(bookstore::blank_page());
+      bookstore::PageRecord(chapter.pages.back())
+          .set_number_field(static_cast<float>(pages_in_book_));
+    }
+    bind_page_things();
+    for (const SourceTarget& target : pending_targets_)
+      error_at(target.source_line, "@target has no line after it in its chapter");
+    pending_targets_.clear();
+    page_open_ = false;
+    lines_on_page_ = 0;
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Directives
+
+  void directive(std::string_view raw) {
+    std::string_view body = raw.substr(1);
+    std::size_t space = body.find_first_of(" \t");
+    std::string_view name = body.substr(0, space);
+    std::string_view arg =
+        space == std::string_view::npos ? std::string_view{} : trim_space(body.substr(space));
+
+    if (block_ == Block::verbatim || block_ == Block::comment) {
+      if (name == "end" && arg.empty()) {
+        if (block_ == Block::comment) end_comment();
+        block_ = Block::none;
+      } else {
+        error("@" + std::string(name) + " inside @" +
+              (block_ == Block::verbatim ? "verbatim" : "comment") +
+              " (close it with @end; write @@ for a line beginning with @)");
+      }
+      return;
+    }
+    if (name == "book") return header_book(arg);
+    if (name == "title") return header_title(arg);
+    if (name == "titleline") return header_title_line(arg);
+    if (name == "date") return header_date(arg);
+    if (name == "stub") return header_stub(arg);
+    if (name == "footnotes") {
+      if (!header_allowed("footnotes")) return;
+      book_.footnotes = true;
+      return no_argument(name, arg);
+    }
+    if (name == "chapter") return chapter(arg);
+    if (name == "end") return error("@end without @verbatim or @comment");
+
+    if (!in_chapter())
+      return error("@" + std::string(name) + " before the first @chapter" +
+                   (known_directive(name) ? "" : " (and no such directive)"));
+    flush_paragraph();
+    if (name == "page") {
+      no_argument(name, arg);
+      pending_blank_ = false;
+      if (page_open_ && lines_on_page_ > 0) page_open_ = false;
+    } else if (name == "tag") {
+      std::string tag;
+      if (!plain(arg, tag)) return;
+      if (tag.size() > bookstore::PageRecord::page_tag_size)
+        return error("page tag \"" + std::string(arg) + "\" is longer than 12 characters");
+      pending_tag_ = tag;
+    } else if (name == "verbatim") {
+      no_argument(name, arg);
+      block_ = Block::verbatim;
+      block_line_ = line_;
+    } else if (name == "target") {
+      target(arg);
+    } else if (name == "comment") {
+      begin_comment(arg);
+    } else {
+      error("unknown directive @" + std::string(name));
+    }
+  }
+
+  static bool known_directive(std::string_view name) {
+    static constexpr std::array<std::string_view, 13> names = {
+        "book", "title", "titleline", "date", "stub",   "footnotes", "chapter",
+        "page", "tag",   "verbatim",  "end",  "target", "comment"};
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  void no_argument(std::string_view name, std::string_view arg) {
+    if (!arg.empty()) error("@" + std::string(name) + " takes no argument");
+  }
+
+  bool header_allowed(const std::string& name) {
+    if (in_chapter()) {
+      error("@" + name + " must come before the first @chapter");
+      return false;
+    }
+    if (!seen_headers_.insert(name).second) {
+      error("@" + name + " is given twice");
+      return false;
+    }
+    return true;
+  }
+
+  void header_book(std::string_view arg) {
+    if (!header_allowed("book")) return;
+    std::string name = text::upper(std::string(arg));
+    if (!is_book_file_name(name))
+      return error("book file name \"" + std::string(arg) +
+                   "\" is not DATA.xxx or READxxxx.EXE (and not READER.EXE)");
+    book_.file_name = name;
+  }
+
+  void header_title(std::string_view arg) {
+    if (!header_allowed("title")) return;
+    std::string title;
+    if (!plain(arg, title)) return;
+    if (title.empty()) return error("@title needs the book title");
+    if (title.size() > bookstore::TrailerRecord::book_title_size)
+      return error("the book title is " + std::to_string(title.size()) +
+                   " characters long; at most 46 fit");
+    book_.title = title;
+  }
+
+  void header_title_line(std::string_view arg) {
+    if (!header_allowed("titleline")) return;
+    std::string line;
+    if (!plain(arg, line)) return;
+    if (line.substr(0, 6) != bookstore::TrailerRecord::marker)
+      return error("the title line must begin with ZEB(c)");
+    if (line.size() > bookstore::TrailerRecord::title_line_size)
+      return error("the title line is " + std::to_string(line.size()) +
+                   " characters long; at most 54 fit");
+    book_.title_line = line;
+    title_line_given_ = true;
+  }
+
+  void header_date(std::string_view arg) {
+    if (!header_allowed("date")) return;
+    std::string date;
+    if (!plain(arg, date)) return;
+    if (date.size() != 4 || date.find(' ') != std::string::npos)
+      return error("@date needs four characters, such as 0526");
+    date_ = date;
+    date_line_ = line_;
+  }
+
+  void header_stub(std::string_view arg) {
+    if (!header_allowed("stub")) return;
+    if (arg.empty()) return error("@stub needs a file name");
+    std::filesystem::path path = base_dir_ / std::string(arg);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error("cannot read the stub file " + std::string(arg));
+    book_.leading_bytes.assign(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+    stub_line_ = line_;
+  }
+
+  void chapter(std::string_view arg) {
+    end_chapter();
+    std::size_t space = arg.find_first_of(" \t");
+    std::string_view key = arg.substr(0, space);
+    std::string_view title_text =
+        space == std::string_view::npos ? std::string_view{} : trim_space(arg.substr(space));
+    SourceChapter chapter;
+    if (!plain(title_text, chapter.title)) chapter.title.clear();
+    if (chapter.title.size() > bookstore::ChapterRecord::chapter_title_size)
+      error("the chapter title is " + std::to_string(chapter.title.size()) +
+            " characters long; at most 54 fit");
+    if (key.empty()) {
+      error("@chapter needs a code (such as IN) or a number, then the title");
+    } else if (seen_appendix_) {
+      error("no chapter may follow the AP chapter: it comes last in the chapter list");
+    } else if (key == "#" || all_digits(key)) {
+      std::int32_t expected = numbered_count_ + 1;
+      if (key != "#" && (key.size() > 6 || std::stol(std::string(key)) != expected))
+        error("chapter number " + std::string(key) + " out of order; the next is " +
+              std::to_string(expected));
+      chapter.number = ++numbered_count_;
+    } else {
+      std::string code;
+      if (!plain(key, code)) code = "??";
+      if (code.size() != 2) {
+        error("chapter code \"" + std::string(key) + "\" must be two characters");
+      } else if (codes_.size() >= kMaxCodes) {
+        error("too many chapter codes: a book has at most 32");
+      } else if (!codes_.insert(code).second) {
+        error("chapter code " + code + " is used twice");
+      } else if (code != "AP" && numbered_count_ > 0) {
+        error("coded chapter " + code + " after numbered chapters: coded chapters come first");
+      }
+      if (code == "AP") seen_appendix_ = true;
+      chapter.code = code.size() == 2 ? code : "??";
+    }
+    book_.chapters.push_back(std::move(chapter));
+    page_open_ = false;
+    lines_on_page_ = 0;
+  }
+
+  void target(std::string_view arg) {
+    SourceTarget target;
+    target.source_line = line_;
+    if (arg.empty()) return error("@target needs a name or a number");
+    if (all_digits(arg)) {
+      long number = arg.size() > 6 ? kMaxTargetNumber + 1 : std::stol(std::string(arg));
+      if (number < 1 || number > kMaxTargetNumber)
+        return error("a numbered target is 1 to " + std::to_string(kMaxTargetNumber));
+      target.number = static_cast<std::int32_t>(number);
+      if (!numbers_.insert(target.number).second)
+        return error("target " + std::string(arg) + " is declared twice");
+    } else {
+      if (!plain(arg, target.name)) return;
+      if (target.name.size() > annotations::LocationRecord::name_size)
+        return error("a target name holds at most 64 characters");
+      if (target.name.find(']') != std::string::npos)
+        return error("a target name cannot hold \"]\"");
+      if (!names_.insert(text::upper(target.name)).second)
+        return error("target " + std::string(arg) + " is declared twice");
+    }
+    pending_targets_.push_back(std::move(target));
+  }
+
+  void begin_comment(std::string_view arg) {
+    SourceComment comment;
+    comment.source_line = line_;
+    if (arg.empty()) {
+      comment.number = static_cast<float>(++comment_count_);
+    } else {
+      std::size_t used = 0;
+      double value = 0;
+      try {
+        value = std::stod(std::string(arg), &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != arg.size() || value == 0) {
+        error("@comment takes a number other than 0 (or nothing)");
+        value = 1;
+      }
+      comment.number = static_cast<float>(value);
+      ++comment_count_;
+    }
+    if (pending_comment_) error("two @comment blocks for the same page");
+    pending_comment_ = std::move(comment);
+    comment_flow_ = std::make_unique<CommentFlow>();
+    block_ = Block::comment;
+    block_line_ = line_;
+  }
+
+  void end_comment() {
+    comment_paragraph_.flush(*comment_flow_, converter_);
+    if (comment_flow_->lines.size() > static_cast<std::size_t>(kLines))
+      error_at(block_line_, "the comment takes " + std::to_string(comment_flow_->lines.size()) +
+                                " lines; a comment page holds 18");
+    if (pending_comment_) pending_comment_->lines = std::move(comment_flow_->lines);
+    comment_flow_.reset();
+  }
+
+  std::string file_;
+  std::filesystem::path base_dir_;
+  Diagnostics& diagnostics_;
+  Converter converter_;
+  int line_ = 0;
+
+  BookSource book_;
+  std::set<std::string> seen_headers_;
+  bool title_line_given_ = false;
+  std::string date_;
+  int stub_line_ = 0;
+  int date_line_ = 0;
+
+  std::set<std::string> codes_;
+  std::int32_t numbered_count_ = 0;
+  bool seen_appendix_ = false;
+  std::set<std::string> names_;
+  std::set<std::int32_t> numbers_;
+
+  Block block_ = Block::none;
+  int block_line_ = 0;
+  Paragraph paragraph_;
+  Paragraph comment_paragraph_;
+  std::unique_ptr<CommentFlow> comment_flow_;
+  ConvertedLine converted_;
+
+  bool page_open_ = false;
+  int lines_on_page_ = 0;
+  bool pending_blank_ = false;
+  std::int64_t pages_in_book_ = 0;
+  std::vector<SourceTarget> pending_targets_;
+  std::optional<std::string> pending_tag_;
+  std::optional<SourceComment> pending_comment_;
+  std::set<std::pair<std::int32_t, std::int32_t>> commented_pages_;
+  std::int32_t comment_count_ = 0;
+};
+
+}  // namespace
+
+BookSource parse_source(std::istream& in, const std::string& file_label,
+                        const std::filesystem::path& base_dir, const ParseOptions& options,
+                        Diagnostics& diagnostics) {
+  Parser parser(file_label, base_dir, options, diagnostics);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) parser.line(line, ++number);
+  if (in.bad()) diagnostics.error(file_label, 0, "read error");
+  return parser.finish();
+}
+
+BookSource parse_source_file(const std::filesystem::path& path, const ParseOptions& options,
+                             Diagnostics& diagnostics) {
+  std::ifstream in;
+  std::vector<char> buffer(1 << 20);
+  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  in.open(path, std::ios::binary);
+  if (!in) {
+    diagnostics.error(path.string(), 0, "cannot open the source file");
+    return {};
+  }
+  return parse_source(in, path.string(), path.parent_path(), options, diagnostics);
+}
+
+bool convert_text_line(std::string_view utf8, const std::string& file_label, int line,
+                       bool replace_unknown, std::string& out, Diagnostics& diagnostics) {
+  Converter converter(diagnostics, file_label, replace_unknown, true);
+  out.clear();
+  return converter.append(utf8, line, Converter::Tabs::expand, out);
+}
+
+}  // namespace bookc
