@@ -27,7 +27,8 @@ ConstFootnoteRecord Footnotes::read_footnote(std::int64_t n) {
   if (n >= 1 && os::file_exists(app_.dir(), app_.footnote_file)) {
     os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
                         os::RecordFile::Access::read);
-    file.read(n, footnote_buffer);
+    // Past the end the file would give zeros; the footnote is empty there (blank lines).
+    if (n <= file.record_count()) file.read(n, footnote_buffer);
   }
   return ConstFootnoteRecord(footnote_buffer);
 }
