@@ -78,29 +78,31 @@ void Colours::apply_text_fore_colour() {
   for (forms::Control* c : text_controls()) c->fore_colour = fore;
 }
 
-void Colours::set_original_colours() {
-  app_.colour_display = true;
-  app_.frame_back_colour = 3;
-  app_.frame_fore_colour = 0;
+struct Scheme {
+  bool colour_display;
+  int frame_back, frame_fore, text_fore, text_back;
+};
+
+namespace {
+constexpr Scheme kOriginal{true, 3, 0, 0, 7};
+constexpr Scheme kMono{false, 7, 0, 7, 0};
+}  // namespace
+
+void Colours::apply_scheme(const Scheme& scheme) {
+  app_.colour_display = scheme.colour_display;
+  app_.frame_back_colour = scheme.frame_back;
+  app_.frame_fore_colour = scheme.frame_fore;
   apply_frame_colours();
-  app_.text_fore_colour = 0;
-  app_.text_back_colour = 7;
+  app_.text_fore_colour = scheme.text_fore;
+  app_.text_back_colour = scheme.text_back;
   apply_text_fore_colour();
   apply_text_back_colour();
   app_.line_marker = 0;
 }
 
-void Colours::set_mono_colours() {
-  app_.colour_display = false;
-  app_.frame_back_colour = 7;
-  app_.frame_fore_colour = 0;
-  apply_frame_colours();
-  app_.text_fore_colour = 7;
-  app_.text_back_colour = 0;
-  apply_text_fore_colour();
-  apply_text_back_colour();
-  app_.line_marker = 0;
-}
+void Colours::set_original_colours() { apply_scheme(kOriginal); }
+
+void Colours::set_mono_colours() { apply_scheme(kMono); }
 
 void Colours::load_colours() {
   // Values the file lacks keep those of the Original Color scheme; text that is not a number

@@ -13,6 +13,8 @@ class Control;
 
 namespace screens {
 
+struct Scheme;
+
 class Colours {
  public:
   explicit Colours(app::App& app);
@@ -32,6 +34,8 @@ class Colours {
   void step_text_back_colour();
 
  private:
+  // Sets the variables of a scheme (Original Color or Mono Color) and applies them.
+  void apply_scheme(const Scheme& scheme);
   std::vector<forms::Control*> frame_controls() const;
   std::vector<forms::Control*> text_controls() const;
   app::App& app_;
