@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Builds the reader and runs every test: the normal build (build/), the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
+# libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
+# Usage: scripts/test.sh   (from any directory)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+started=$SECONDS
+jobs=$(nproc 2>/dev/null || echo 2)
+fuzz_seconds=${READER_FUZZ_SECONDS:-20}
+export LANG=C.UTF-8
+unset LC_ALL
+
+passed=0
+failed=0
+steps=()    # "ok|FAIL  description" lines for the summary
+status=0
+
+section() {
+  printf '\n==== %s ====\n' "$*"
+}
+
+record() {  # record ok|FAIL|skip description
+  steps+=("$(printf '%-4s  %s' "$1" "$2")")
+  if [[ $1 == FAIL ]]; then status=1; fi
+}
+
+elapsed() {
+  local s=$((SECONDS - started))
+  printf '%dm%02ds' $((s / 60)) $((s % 60))
+}
+
+finish() {
+  section "Summary"
+  local line
+  for line in "${steps[@]}"; do echo "$line"; done
+  echo "elapsed $(elapsed)"
+  echo "$passed passed, $failed failed"
+  exit "$status"
+}
+
+# A build directory made with another generator cannot be reused with Ninja.
+forget_other_generator() {
+  local dir=$1
+  if [[ -f $dir/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    echo "$dir was configured for another generator; starting it afresh"
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+}
+
+# configure_and_build DIR LABEL CMAKE-ARGS... — fails (and records why) when either step fails.
+configure_and_build() {
+  local dir=$1 label=$2
+  shift 2
+  forget_other_generator "$dir"
+  if ! cmake -S . -B "$dir" -G Ninja "$@"; then
+    record FAIL "$label: configure"
+    return 1
+  fi
+  if ! cmake --build "$dir" -j "$jobs"; then
+    record FAIL "$label: build"
+    return 1
+  fi
+  record ok "$label: build"
+}
+
+# run_ctest DIR LABEL — runs the tests, adds their counts to the totals.
+run_ctest() {
+  local dir=$1 label=$2 log rc=0
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log" || rc=$?
+  local summary total=0 bad=0
+  summary=$(grep -E '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    bad=${BASH_REMATCH[1]}
+    total=${BASH_REMATCH[2]}
+  fi
+  rm -f "$log"
+  if [[ $rc -ne 0 && $bad -eq 0 ]]; then bad=1; fi  # ctest itself failed
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  if [[ $rc -eq 0 ]]; then
+    record ok "$label: $total tests"
+  else
+    record FAIL "$label: $bad of $total tests failed"
+  fi
+}
+
+section "Packages"
+bash "$repo/scripts/ensure-packages.sh"
+echo "build and test packages present"
+
+# ---------------------------------------------------------------- normal build
+section "Build (build/, RelWithDebInfo)"
+# Nothing else can be tested when the plain build fails.
+configure_and_build build "build" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_WERROR=ON -DREADER_SANITIZE=OFF || finish
+
+section "Tests (build/)"
+run_ctest build "tests"
+
+# ---------------------------------------------------------------- sanitizers
+# Leak detection needs to stop the process's threads with ptrace; where the tests themselves
+# run under a tracer it cannot, so it is tried on a tiny program first.
+probe_dir=$(mktemp -d)
+trap 'rm -rf "$probe_dir"' EXIT
+detect_leaks=0
+printf 'int main() { return 0; }\n' >"$probe_dir/probe.cpp"
+if g++ -fsanitize=address "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2>/dev/null &&
+   ASAN_OPTIONS=detect_leaks=1 "$probe_dir/probe" >/dev/null 2>&1; then
+  detect_leaks=1
+fi
+export ASAN_OPTIONS="detect_leaks=$detect_leaks"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+section "Build (build-sanitize/, address and undefined behaviour sanitizers)"
+[[ $detect_leaks == 1 ]] || echo "leak detection is not available here; running without it"
+# Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside libstdc++
+# (std::function in <regex>) that are not there.
+if configure_and_build build-sanitize "sanitize" \
+     -DCMAKE_BUILD_TYPE=Debug -DREADER_SANITIZE=ON -DREADER_WERROR=ON; then
+  section "Tests (build-sanitize/)"
+  run_ctest build-sanitize "sanitize tests"
+fi
+
+# ---------------------------------------------------------------- fuzzing
+section "Fuzzing (build-fuzz/, ${fuzz_seconds} s per target)"
+fuzz_skip=""
+if [[ ! -f fuzz/CMakeLists.txt ]]; then
+  fuzz_skip="there are no fuzz targets (fuzz/CMakeLists.txt)"
+elif ! command -v clang++ >/dev/null 2>&1; then
+  fuzz_skip="clang++ is not installed"
+else
+  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n' \
+    >"$probe_dir/fuzz_probe.cpp"
+  if ! clang++ -fsanitize=fuzzer,address,undefined "$probe_dir/fuzz_probe.cpp" \
+       -o "$probe_dir/fuzz_probe" 2>/dev/null; then
+    fuzz_skip="clang++ cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
+  fi
+fi
+
+if [[ -n $fuzz_skip ]]; then
+  echo "fuzz step skipped: $fuzz_skip"
+  record skip "fuzzing: $fuzz_skip"
+else
+  export CC=clang CXX=clang++
+  targets=()
+  if configure_and_build build-fuzz "fuzz" \
+       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_FUZZ=ON -DREADER_TESTS=OFF -DREADER_SANITIZE=OFF; then
+    shopt -s nullglob
+    for f in build-fuzz/fuzz_*; do
+      [[ -f $f && -x $f ]] && targets+=("$f")
+    done
+    shopt -u nullglob
+    if [[ ${#targets[@]} -eq 0 ]]; then
+      echo "fuzz step: no fuzz_* programs were built"
+      record skip "fuzzing: no fuzz_* programs"
+    fi
+  fi
+  unset CC CXX
+  for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    work=$(mktemp -d)
+    mkdir -p "$work/corpus" "$work/artifacts"
+    if [[ -d fuzz/corpus/$name ]]; then cp -R "fuzz/corpus/$name/." "$work/corpus/"; fi
+    dict=()
+    if [[ -f fuzz/$name.dict ]]; then dict=("-dict=$repo/fuzz/$name.dict"); fi
+    echo "-- $name"
+    rc=0
+    (cd "$work" && "$repo/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" corpus \
+        >"$work/log" 2>&1) || rc=$?
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)' "$work/log" || true
+    if [[ $rc -eq 0 ]]; then
+      passed=$((passed + 1))
+      record ok "fuzz $name"
+      rm -rf "$work"
+    else
+      failed=$((failed + 1))
+      tail -n 60 "$work/log"
+      echo "$name failed; its log and the input that failed are kept in $work"
+      record FAIL "fuzz $name (see $work)"
+    fi
+  done
+fi
+
+finish
