@@ -43,7 +43,7 @@ std::string get_text(const unsigned char* at, std::size_t n) {
 
 void put_text(unsigned char* at, std::size_t n, std::string_view value) {
   std::size_t used = std::min(n, value.size());
-  std::memcpy(at, value.data(), used);
+  if (used > 0) std::memcpy(at, value.data(), used);
   std::memset(at + used, ' ', n - used);
 }
 
