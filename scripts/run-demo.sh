@@ -19,7 +19,12 @@ fi
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+# Only the reader and the demo books: the tests need not build for the demo to run.
+targets=(reader)
+if ninja -C build -t targets all 2>/dev/null | grep -q '^demo_library:'; then
+  targets+=(demo_library)
+fi
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 dest="${XDG_DATA_HOME:-$HOME/.local/share}/reader/demo-library"
 mkdir -p "$dest"

@@ -2,7 +2,8 @@
 # Builds the reader and runs every test: the normal build (build/), the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
 # libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
-# Usage: scripts/test.sh   (from any directory)
+# Usage: scripts/test.sh   (from any directory; READER_FUZZ_SECONDS sets each fuzz run's length,
+# 20 s by default)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,19 +53,28 @@ forget_other_generator() {
 }
 
 # configure_and_build DIR LABEL CMAKE-ARGS... — fails (and records why) when either step fails.
+# With build_only set to target names, builds only those (when the build knows them all).
+build_only=()
 configure_and_build() {
   local dir=$1 label=$2
   shift 2
   forget_other_generator "$dir"
   if ! cmake -S . -B "$dir" -G Ninja "$@"; then
-    record FAIL "$label: configure"
+    record FAIL "$label configure failed"
     return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs"; then
-    record FAIL "$label: build"
+  local chosen=()
+  if [[ ${#build_only[@]} -gt 0 ]]; then
+    local pattern
+    pattern=$(printf '%s\n' "${build_only[@]}")
+    mapfile -t chosen < <(ninja -C "$dir" -t targets all | sed -n 's/^\([A-Za-z0-9_.-]*\): .*/\1/p' |
+                          grep -E -x -e "$pattern" | sort -u)
+  fi
+  if ! cmake --build "$dir" -j "$jobs" ${chosen[@]+--target "${chosen[@]}"}; then
+    record FAIL "$label build failed"
     return 1
   fi
-  record ok "$label: build"
+  record ok "$label built"
 }
 
 # run_ctest DIR LABEL — runs the tests, adds their counts to the totals.
@@ -83,9 +93,9 @@ run_ctest() {
   passed=$((passed + total - bad))
   failed=$((failed + bad))
   if [[ $rc -eq 0 ]]; then
-    record ok "$label: $total tests"
+    record ok "$label $total tests passed"
   else
-    record FAIL "$label: $bad of $total tests failed"
+    record FAIL "$label $bad of $total tests failed"
   fi
 }
 
@@ -96,11 +106,11 @@ echo "build and test packages present"
 # ---------------------------------------------------------------- normal build
 section "Build (build/, RelWithDebInfo)"
 # Nothing else can be tested when the plain build fails.
-configure_and_build build "build" \
+configure_and_build build "build/" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_WERROR=ON -DREADER_SANITIZE=OFF || finish
 
 section "Tests (build/)"
-run_ctest build "tests"
+run_ctest build "build/"
 
 # ---------------------------------------------------------------- sanitizers
 # Leak detection needs to stop the process's threads with ptrace; where the tests themselves
@@ -120,10 +130,10 @@ section "Build (build-sanitize/, address and undefined behaviour sanitizers)"
 [[ $detect_leaks == 1 ]] || echo "leak detection is not available here; running without it"
 # Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside libstdc++
 # (std::function in <regex>) that are not there.
-if configure_and_build build-sanitize "sanitize" \
+if configure_and_build build-sanitize "build-sanitize/" \
      -DCMAKE_BUILD_TYPE=Debug -DREADER_SANITIZE=ON -DREADER_WERROR=ON; then
   section "Tests (build-sanitize/)"
-  run_ctest build-sanitize "sanitize tests"
+  run_ctest build-sanitize "build-sanitize/"
 fi
 
 # ---------------------------------------------------------------- fuzzing
@@ -148,7 +158,8 @@ if [[ -n $fuzz_skip ]]; then
 else
   export CC=clang CXX=clang++
   targets=()
-  if configure_and_build build-fuzz "fuzz" \
+  build_only=('fuzz_[A-Za-z0-9_]+')   # the fuzz programs and what they link, nothing else
+  if configure_and_build build-fuzz "build-fuzz/" \
        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_FUZZ=ON -DREADER_TESTS=OFF -DREADER_SANITIZE=OFF; then
     shopt -s nullglob
     for f in build-fuzz/fuzz_*; do
@@ -161,6 +172,7 @@ else
     fi
   fi
   unset CC CXX
+  build_only=()
   for target in "${targets[@]}"; do
     name=$(basename "$target")
     work=$(mktemp -d)

@@ -7,6 +7,22 @@
 
 namespace bookstore {
 
+namespace {
+
+// The title line is made from the book list's selected entry, so a list left without opening
+// a book goes back to the entry of the book that is open.
+void select_open_book(app::App& app) {
+  forms::ListBox& l = *app.form2().List2;
+  for (int i = 0; i < l.count(); ++i) {
+    if (app.book_files.at(static_cast<std::size_t>(i + 1)) == app.current_book_file) {
+      l.set_list_index(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 BookList::BookList(app::App& app) : app_(app) {
   forms::ListBox& l = *app_.form2().List2;
   l.on_key_down = [this](int& code, int shift) {
@@ -18,7 +34,10 @@ BookList::BookList(app::App& app) : app_(app) {
       key_down(code, 0);
     });
   };
-  l.on_lost_focus = [this] { app_.form2().List2->visible = false; };
+  l.on_lost_focus = [this] {
+    app_.form2().List2->visible = false;
+    select_open_book(app_);
+  };
 }
 
 void BookList::newbook() {
@@ -47,6 +66,7 @@ void BookList::key_down(int& code, int shift) {
       break;
     case forms::key::escape:
       f.List2->visible = false;
+      select_open_book(app_);
       app_.navigation.load_marker_list();
       break;
     case forms::key::del:

@@ -708,6 +708,29 @@ void Ui::run_suspended(const std::function<void()>& child) {
 
 // ---------------------------------------------------------------- boxes
 
+// A message or input box stands apart from the program's forms: the control under it keeps
+// the focus as far as the program can tell (no LostFocus when the box opens, no GotFocus when
+// it closes), and has it back afterwards. The box's buttons close it by clearing its visible
+// flag, so that no focus move is asked for on the way out either.
+void Ui::run_box(Form& box) {
+  Control* under = focused_;
+  auto give_back = [&] {
+    bool still_loaded = under != nullptr && under->form() != nullptr &&
+                        std::find(forms_.begin(), forms_.end(), under->form()) != forms_.end();
+    focused_ = still_loaded ? under : nullptr;
+    unload(box);  // also when a handler ends the program from inside the box
+  };
+  load(box);
+  focused_ = box.active_control;
+  try {
+    show_modal(box);
+  } catch (...) {
+    give_back();
+    throw;
+  }
+  give_back();
+}
+
 int Ui::message_box(std::string_view text, int type, std::string_view title) {
   std::vector<std::string> lines = split_lines(text);
   struct ButtonSpec {
@@ -754,10 +777,10 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
     b.is_default = i == 0;
     b.is_cancel = specs[i].result == box::cancel || type == box::ok_only;
     int value = specs[i].result;
-    b.on_click = [this, &form, &result, value, alive] {
+    b.on_click = [&form, &result, value, alive] {
       if (!*alive) return;
       result = value;
-      hide(form);
+      form.visible = false;  // closed quietly: see run_box
     };
     buttons.push_back(&b);
     x += w + 2;
@@ -782,9 +805,8 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
     };
   }
   form.active_control = buttons.front();
-  show_modal(form);
+  run_box(form);
   *alive = false;
-  unload(form);
   return result == 0 ? specs.front().result : result;
 }
 
@@ -814,21 +836,20 @@ std::string Ui::input_box(std::string_view prompt, std::string_view title,
   auto& ok = form.add<CommandButton>("OK", inner / 2 - 9, rows + 3, 8, 1, "OK");
   ok.is_default = true;
   ok.tab_index = 1;
-  ok.on_click = [this, &form, &accepted, alive] {
+  ok.on_click = [&form, &accepted, alive] {
     if (!*alive) return;
     accepted = true;
-    hide(form);
+    form.visible = false;
   };
   auto& cancel = form.add<CommandButton>("Cancel", inner / 2 + 1, rows + 3, 10, 1, "Cancel");
   cancel.is_cancel = true;
   cancel.tab_index = 2;
-  cancel.on_click = [this, &form, alive] {
-    if (*alive) hide(form);
+  cancel.on_click = [&form, alive] {
+    if (*alive) form.visible = false;
   };
   form.active_control = &text;
-  show_modal(form);
+  run_box(form);
   *alive = false;
-  unload(form);
   return accepted ? text.text : std::string();
 }
 

@@ -115,6 +115,7 @@ class Ui : public ScreenAccess {
   };
 
   bool pump(bool blocking);
+  void run_box(Form& box);
   bool run_queued();
   bool fire_due_timer();
   std::optional<Instant> next_timer_due();

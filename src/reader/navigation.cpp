@@ -234,7 +234,9 @@ void Navigation::page_list_key_down(int& code, int shift) {
     marker_step = true;
   } else {
     if (app_.search_running == 1) {
+      // A stop request for the search, and nothing else: the list does not move either.
       app_.result_code = 1;
+      code = key::none;
       return;
     }
     switch (k) {
@@ -404,14 +406,19 @@ void Navigation::chapter_list_key_up() {
 
 void Navigation::wire_labels() {
   Form2& f = app_.form2();
+  // A page shown by a label click has no line marked, so the old highlight goes too.
   f.Label20->on_click = [this] {
     Form2& form = app_.form2();
+    app_.reader.reset_line_colours();
     select_next_chapter();
     open_selected_chapter();
     app_.ui.set_focus(*form.List1);
     app_.suppress_chapter_mode = app::flag_true;
   };
-  f.Label22->on_click = [this] { next_page(); };
+  f.Label22->on_click = [this] {
+    app_.reader.reset_line_colours();
+    next_page();
+  };
   f.Label21->on_click = [this] { title_line_click(); };
   f.Label25->on_click = [this] { status_line_click(); };
   f.Label29->on_click = [this] {
@@ -431,6 +438,7 @@ void Navigation::title_line_click() {
     }
   }
   if (f.List3->count() == 0) return;
+  app_.reader.reset_line_colours();
   f.List3->set_list_index(target);
   open_selected_chapter();
   app_.suppress_chapter_mode = app::flag_true;

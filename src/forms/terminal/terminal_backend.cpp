@@ -16,6 +16,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/screen.hpp"
@@ -448,6 +449,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   keypad(stdscr, TRUE);
   stack.push({"keypad", [] { keypad(stdscr, FALSE); }, {}, {}});
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  // Home and End as tmux, screen and VT220-style emulators send them ("\e[1~", "\e[4~") and
+  // as xterm sends them outside keypad mode ("\e[H", "\e[F"), where the description names
+  // other sequences for them (xterm's says "\eOH" and "\eOF", yet it is often used in tmux).
+  for (const auto& [seq, code] : {std::pair{"\033[1~", KEY_HOME}, std::pair{"\033[4~", KEY_END},
+                                  std::pair{"\033[H", KEY_HOME}, std::pair{"\033[F", KEY_END}})
+    if (key_defined(seq) == 0) define_key(seq, code);
 
   // Modified keys the terminal's description lists get their codes now.
   {

@@ -1,0 +1,145 @@
+// Paging in a 10,000-page chapter: 10,000 Down keys through the scripted back end (the whole
+// path of a key: dispatch, the page list's handlers, show_page, drawing the screen), reported
+// per key beside the cost of one page-record read as show_page makes it, and the filling of
+// the page list when the chapter opens.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/app.hpp"
+#include "bookstore/book_records.hpp"
+#include "bookstore/book_writer.hpp"
+#include "forms/script/script_backend.hpp"
+#include "forms/ui.hpp"
+
+namespace {
+
+constexpr int kPages = 10'000;
+constexpr int kKeys = 10'000;
+
+// A book directory holding DATA.BEN: one chapter of kPages pages, written once per run.
+class BenchBook {
+ public:
+  BenchBook() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nav-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    bookstore::BookIdentity identity;
+    identity.file_name = "DATA.BEN";
+    identity.title_line = "ZEB(c) Bench 1226";
+    identity.book_title = "Bench Book";
+    bookstore::BookWriter writer(dir_ / "DATA.BEN", identity, 1);
+    first_page_ = writer.next_page_record();
+    writer.begin_chapter("Long Chapter");
+    for (int p = 1; p <= kPages; ++p) {
+      std::vector<std::string> lines;
+      for (int k = 1; k <= 18; ++k)
+        lines.push_back("Page " + std::to_string(p) + " line " + std::to_string(k) +
+                        " of the long chapter, written for paging.");
+      writer.add_page(bookstore::make_page(lines));
+    }
+    writer.finish();
+  }
+  ~BenchBook() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path file() const { return dir_ / "DATA.BEN"; }
+  std::int64_t first_page() const { return first_page_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::int64_t first_page_ = 0;
+};
+
+const BenchBook& book() {
+  static const BenchBook b;
+  return b;
+}
+
+// The reader started on the book: first page of the long chapter on the screen.
+struct Reader {
+  forms::script::ScriptBackend script;
+  forms::Ui ui{script};
+  std::unique_ptr<app::App> app;
+  Reader() {
+    app::Options options;
+    options.book_directory = book().dir();
+    app = std::make_unique<app::App>(ui, options);
+    app->start();
+  }
+  // Runs the loop until the queued script is used up.
+  void run() {
+    try {
+      app->run();
+    } catch (const forms::script::ScriptBackend::Ended&) {
+    }
+  }
+};
+
+// kKeys Down keys from the first page: 9,999 page moves and, on the last page, the wrap that
+// opens the chapter again (the book has one chapter).
+void BM_DownKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto r = std::make_unique<Reader>();
+    for (int i = 0; i < kKeys; ++i) r->script.key("Down");
+    state.ResumeTiming();
+    r->run();
+    state.PauseTiming();
+    if (r->app->form2().List1->list_index() != 0) state.SkipWithError("did not wrap to page 1");
+    r.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_key"] =
+      benchmark::Counter(kKeys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DownKeys)->Unit(benchmark::kMillisecond);
+
+// One page record as show_page reads it: the book file opened, one record read, closed.
+void BM_PageRecordRead(benchmark::State& state) {
+  bookstore::PageBuffer buffer{};
+  const auto path = book().file();
+  std::int64_t p = 0;
+  for (auto _ : state) {
+    bookstore::BookFile file(path);
+    file.read_page_record(book().first_page() + p, buffer);
+    file.close();
+    benchmark::DoNotOptimize(buffer);
+    p = (p + 1) % kPages;
+  }
+}
+BENCHMARK(BM_PageRecordRead);
+
+// The read alone, the file staying open.
+void BM_PageRecordReadOpenFile(benchmark::State& state) {
+  bookstore::PageBuffer buffer{};
+  bookstore::BookFile file(book().file());
+  std::int64_t p = 0;
+  for (auto _ : state) {
+    file.read_page_record(book().first_page() + p, buffer);
+    benchmark::DoNotOptimize(buffer);
+    p = (p + 1) % kPages;
+  }
+}
+BENCHMARK(BM_PageRecordReadOpenFile);
+
+// open_chapter of the 10,000-page chapter: its record read and the page list filled.
+void BM_FillPageList(benchmark::State& state) {
+  Reader r;
+  for (auto _ : state) {
+    r.app->reader.open_chapter(1);
+    benchmark::DoNotOptimize(r.app->form2().List1->count());
+  }
+  if (r.app->form2().List1->count() != kPages) state.SkipWithError("page list not filled");
+}
+BENCHMARK(BM_FillPageList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

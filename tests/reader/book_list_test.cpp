@@ -1,0 +1,149 @@
+// The book list: opening another book, leaving the list, and removing a book from the
+// directory with what goes with it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/book_builder.hpp"
+#include "support/scripted_reader.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kFirstBookRow = 4;  // the book list's entries, from column 28 on
+
+bool on_screen(const ScriptedReader& r, const std::string& text) {
+  return r.screen_text().find(text) != std::string::npos;
+}
+
+// Alpha (DATA.ABC, 3 pages) and Delta (DATA.DEF, 4 pages), listed in that order.
+void two_books(ScriptedReader& r) {
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Alpha", {3}));
+  write_book(r.dir.path(), BookSpec::simple("DATA.DEF", "Delta", {4}));
+}
+
+}  // namespace
+
+TEST(BookList, OpenOrLeave) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // after F6
+    int click_row;                  // 0: no click; below 0: on the page list, at that row
+    int button;
+    const char* book;
+    int page;  // after a Down in the page list that follows
+  };
+  const Case cases[] = {
+      {"Enter opens the selected book", {"Down", "Enter"}, 0, 0, "Delta", 2},
+      {"End and Enter", {"End", "Enter"}, 0, 0, "Delta", 2},
+      {"Enter on the open book opens it afresh", {"Down", "Up", "Enter"}, 0, 0, "Alpha", 2},
+      {"Esc leaves the open book as it was", {"Down", "Esc"}, 0, 0, "Alpha", 3},
+      {"the left button opens the book clicked", {}, kFirstBookRow + 1, 1, "Delta", 2},
+      {"the right button leaves", {"Down"}, kFirstBookRow + 1, 2, "Alpha", 3},
+      {"a click on the page list leaves", {"Down"}, -(kFirstBookRow + 1), 1, "Alpha", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    two_books(r);
+    r.script.keys({"Down", "T", "F6"});
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.app().line_marker, 0);
+      EXPECT_TRUE(on_screen(r, "Delta")) << r.screen_text();
+    });
+    for (const std::string& k : c.keys) r.script.key(k);
+    if (c.click_row > 0) r.script.click(30, c.click_row, c.button);
+    if (c.click_row < 0) r.script.click(11, -c.click_row, c.button);
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_FALSE(r.app().form2().List2->visible);
+      EXPECT_FALSE(on_screen(r, "Exit Program"));
+    });
+    r.script.key("Down");
+    EXPECT_FALSE(r.run().exited);
+    reader::Form2& f = r.app().form2();
+    EXPECT_EQ(f.Label21->caption, std::string(c.book) + " - Chapter 1");
+    EXPECT_EQ(r.app().current_book_file, std::string(c.book) == "Alpha" ? "DATA.ABC" : "DATA.DEF");
+    EXPECT_EQ(f.List1->list_index(), c.page - 1);
+    EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, c.page, 1));
+    EXPECT_EQ(r.ui().focused(), f.List1);
+  }
+}
+
+TEST(BookList, RemoveAskedAndCancelled) {
+  ScriptedReader r;
+  two_books(r);
+  r.dir.write_file("ABC.MRK", "marks");
+  r.script.keys({"F6", "Del"});
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_TRUE(on_screen(r, "Do you Want to Remove")) << r.screen_text();
+    EXPECT_TRUE(on_screen(r, "File ─► DATA.ABC"));
+    EXPECT_TRUE(on_screen(r, "Cancel"));
+  });
+  r.script.key("Esc");
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_TRUE(r.dir.exists("DATA.ABC"));
+  EXPECT_TRUE(r.dir.exists("ABC.MRK"));
+  EXPECT_EQ(r.app().form2().List2->count(), 2);
+  EXPECT_EQ(r.app().current_book_file, "DATA.ABC");
+  EXPECT_TRUE(r.app().form2().List2->visible);  // the list stays for another choice
+  EXPECT_EQ(r.ui().focused(), r.app().form2().List2);
+}
+
+TEST(BookList, RemovedBookTakesItsMarksOnly) {
+  ScriptedReader r;
+  two_books(r);
+  for (const char* name : {"ABC.MRK", "ABC.HRK", "ABC.CMT", "ABC.FOT", "ABC.CFT", "DEF.MRK",
+                           "DEF.HRK", "OLD.TMP", "zeb2.tmp"})
+    r.dir.write_file(name, std::string(name) == "ABC.CFT" ? "0\r\n" : "x");
+  r.script.keys({"F6", "Enter"});  // open Alpha again: the list's entry 1 is selected
+  r.script.keys({"F6", "Del", "Enter"});
+  EXPECT_FALSE(r.run().exited);
+  for (const char* gone : {"DATA.ABC", "ABC.MRK", "ABC.HRK", "OLD.TMP", "zeb2.tmp"})
+    EXPECT_FALSE(r.dir.exists(gone)) << gone;
+  for (const char* kept : {"ABC.CMT", "ABC.FOT", "ABC.CFT", "DATA.DEF", "DEF.MRK", "DEF.HRK"})
+    EXPECT_TRUE(r.dir.exists(kept)) << kept;
+  reader::Form2& f = r.app().form2();
+  EXPECT_EQ(f.List2->count(), 1);
+  EXPECT_EQ(r.app().current_book_file, "DATA.DEF");
+  EXPECT_EQ(f.Label21->caption, "Delta - Chapter 1");
+  EXPECT_EQ(f.List1->count(), 4);
+  EXPECT_FALSE(r.ui().forms_hidden());
+}
+
+// With no book file left the program says so and ends; with only files that are not books it
+// ends without saying so.
+TEST(BookList, RemovingTheOnlyBookEndsTheProgram) {
+  struct Case {
+    const char* left;  // a file left in the directory, or none
+    bool says_no_data;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"DATA.BAD", false}, Case{"READ1.EXE", false},
+                        Case{"DATA.OLD", false}}) {
+    SCOPED_TRACE(c.left ? c.left : "nothing left");
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Alpha", {2}));
+    if (c.left != nullptr && std::string(c.left) == "DATA.OLD") {
+      BookSpec old = BookSpec::simple("DATA.OLD", "Old", {1});
+      old.data_version = 1;
+      write_book(r.dir.path(), old);
+    } else if (c.left != nullptr) {
+      r.dir.write_file(c.left, "not a book");
+    }
+    r.script.keys({"F6", "Del", "Enter"});
+    if (c.says_no_data) {
+      r.script.check([&](const forms::Screen&) {
+        EXPECT_TRUE(on_screen(r, "No DATA.*")) << r.screen_text();
+      });
+      r.script.key("Enter");
+    }
+    RunResult res = r.run();
+    EXPECT_TRUE(res.exited) << r.screen_text();
+    EXPECT_EQ(res.status, 0);
+    EXPECT_FALSE(r.dir.exists("DATA.ABC"));
+    if (c.left != nullptr) {
+      EXPECT_TRUE(r.dir.exists(c.left));
+    }
+  }
+}

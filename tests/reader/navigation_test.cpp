@@ -1,0 +1,304 @@
+// Moving through a book in the reader window: the page list's keys, the wrap from one chapter
+// into the next and back, the line marker keys, chapter-select mode, the mouse on the lists and
+// labels, the footnote pane holding back the marker, and saving and restoring a position.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/book_builder.hpp"
+#include "support/scripted_reader.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+// Screen cells of the reader window.
+constexpr int kTitleRow = 2;
+constexpr int kLabelRow = 3;  // "Chap" at columns 3..7, "Page" at 9..13
+constexpr int kListTop = 4;   // first entry of the chapter list and the page list
+
+std::string padded(std::string s) {
+  s.resize(60, ' ');
+  return s;
+}
+
+// The reader shows page `page` of chapter `chapter` of a generated book, with both lists
+// selecting it.
+void expect_on_page(ScriptedReader& r, int chapter, int page) {
+  reader::Form2& f = r.app().form2();
+  EXPECT_EQ(f.List3->list_index(), chapter - 1);
+  EXPECT_EQ(f.List1->list_index(), page - 1);
+  EXPECT_EQ(r.text_line(1), padded(generated_line(chapter, page, 1)));
+  EXPECT_EQ(r.text_line(18), padded(generated_line(chapter, page, 18)));
+  EXPECT_NE(r.row(kTitleRow).find("T - Chapter " + std::to_string(chapter)), std::string::npos)
+      << r.row(kTitleRow);
+  EXPECT_FALSE(r.app().reader.in_chapter_select_mode());
+  EXPECT_EQ(r.ui().focused(), f.List1);
+}
+
+// The line highlighted in the marker colours, 0 for none; every other line has the text
+// colours.
+int highlighted_line(ScriptedReader& r) {
+  int found = 0;
+  for (int k = 1; k <= 18; ++k) {
+    const forms::Label& l = *r.app().form2().line[static_cast<std::size_t>(k)];
+    if (l.back_colour == r.app().text_back_colour && l.fore_colour == r.app().text_fore_colour)
+      continue;
+    EXPECT_EQ(found, 0) << "more than one line highlighted";
+    EXPECT_EQ(l.back_colour, 3);  // the marker colours of the colour scheme
+    EXPECT_EQ(r.script.screen().get(17, 3 + k).back, 3) << "line " << k << " as drawn";
+    found = k;
+  }
+  return found;
+}
+
+void queue(ScriptedReader& r, const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) r.script.key(k);
+}
+
+std::vector<std::string> repeat(const std::string& key, int n) {
+  return std::vector<std::string>(static_cast<std::size_t>(n), key);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Move {
+  const char* what;
+  std::vector<int> pages;  // page counts of the chapters
+  std::vector<std::string> keys;
+  int chapter;
+  int page;
+};
+
+}  // namespace
+
+TEST(PageKeys, MoveBetweenPagesAndChapters) {
+  const Move cases[] = {
+      {"Down into the next chapter", {3, 2}, repeat("Down", 3), 2, 1},
+      {"Down on the last page of the last chapter", {3, 2}, repeat("Down", 5), 1, 1},
+      {"Up on the first page of the first chapter", {3, 2}, {"Up"}, 2, 2},
+      {"Up on the first page into a one-page last chapter", {3, 1}, {"Up"}, 2, 1},
+      {"Up into a one-page chapter", {3, 1, 2}, repeat("Down", 4) + std::vector<std::string>{"Up"}, 2, 1},
+      {"Up out of a one-page chapter", {3, 1, 2}, repeat("Down", 3) + std::vector<std::string>{"Up"}, 1, 3},
+      {"Down and Up in a one-page book", {1}, {"Down", "Up", "Down"}, 1, 1},
+      {"Down and Up in a one-chapter book", {3}, {"Up", "Down", "Down"}, 1, 2},
+      {"Right stops at the last page", {2, 2}, repeat("Right", 3), 1, 2},
+      {"N moves to the next page only", {2, 2}, {"n", "N"}, 1, 2},
+      {"End then Down wraps", {40, 2}, {"End", "Down"}, 2, 1},
+      {"End", {40, 2}, {"End"}, 1, 40},
+      {"Home", {40, 2}, {"End", "Home"}, 1, 1},
+      {"PgDn", {40, 2}, {"PgDn"}, 1, 18},
+      {"PgDn stops at the last page", {40, 2}, repeat("PgDn", 4), 1, 40},
+      {"PgUp", {40, 2}, {"End", "PgUp"}, 1, 23},
+      {"PgUp stops at the first page", {40, 2}, {"PgDn", "PgUp"}, 1, 1},
+      {"a digit", {40, 2}, {"3"}, 1, 30},
+      {"the same digit again", {40, 2}, {"3", "3"}, 1, 31},
+      {"a digit wraps to the top", {40, 2}, {"3", "0"}, 1, 1},
+      {"a digit no entry begins with", {40, 2}, {"PgDn", "7"}, 1, 18},
+  };
+  for (const Move& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", c.pages));
+    queue(r, std::vector<std::string>{"T"} + c.keys);  // a marked line every move clears
+    EXPECT_FALSE(r.run().exited);
+    expect_on_page(r, c.chapter, c.page);
+    EXPECT_EQ(highlighted_line(r), 0);
+    EXPECT_EQ(r.app().line_marker, 0);
+  }
+}
+
+TEST(PageKeys, LineMarker) {
+  struct Case {
+    const char* what;
+    std::vector<int> pages;
+    std::vector<std::string> keys;
+    int chapter;
+    int page;
+    int marker;
+  };
+  const Case cases[] = {
+      {"T, M and B", {3, 2}, {"B", "t", "m"}, 1, 1, 9},
+      {"K clears", {3, 2}, {"B", "K"}, 1, 1, 0},
+      {"U moves up", {3, 2}, {"B", "U"}, 1, 1, 17},
+      {"U stops at line 1", {3, 2}, {"T", "U"}, 1, 1, 1},
+      {"U without a marked line", {3, 2}, {"U"}, 1, 1, 0},
+      {"Space marks line 1", {3, 2}, {"Space"}, 1, 1, 1},
+      {"Space moves down", {3, 2}, {"M", "Space"}, 1, 1, 10},
+      {"Space past line 18 goes to the next page", {3, 2}, {"B", "Space"}, 1, 2, 1},
+      {"Space past line 18 of a chapter's last page", {3, 2}, {"End", "B", "Space"}, 2, 1, 0},
+      {"and a further Space", {3, 2}, {"End", "B", "Space", "Space"}, 2, 1, 1},
+      {"Space past line 18 of the book's last page", {3, 2}, {"Up", "B", "Space"}, 1, 1, 0},
+      {"Space past line 18 of a one-page chapter", {1, 2}, {"B", "Space"}, 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", c.pages));
+    queue(r, c.keys);
+    EXPECT_FALSE(r.run().exited);
+    expect_on_page(r, c.chapter, c.page);
+    EXPECT_EQ(r.app().line_marker, c.marker);
+    EXPECT_EQ(highlighted_line(r), c.marker);
+  }
+}
+
+// Tab and Left choose a chapter from the next one on; Enter in the page list does the same.
+TEST(ChapterSelect, EnteredFromPageFiveOfChapterTwo) {
+  struct Case {
+    std::vector<std::string> keys;  // after reaching chapter 2 page 5
+    int chapter;                    // opened at its first page
+  };
+  const Case cases[] = {
+      {{"Tab", "Enter"}, 3},          {{"Left", "Enter"}, 3},          {{"Enter", "Enter"}, 3},
+      {{"Tab", "Up", "Right"}, 2},    {{"Tab", "Up", "Up", "Enter"}, 1}, {{"Tab", "Down", "Enter"}, 3},
+      {{"Tab", "Left", "Right"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.front() + " then " + c.keys.back() + " to chapter " +
+                 std::to_string(c.chapter));
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 6, 2}));
+    queue(r, repeat("Down", 7));
+    r.script.key(c.keys.front());
+    r.script.check([&](const forms::Screen&) {
+      reader::Form2& f = r.app().form2();
+      EXPECT_TRUE(r.app().reader.in_chapter_select_mode());
+      EXPECT_TRUE(f.Frame3->visible);
+      EXPECT_EQ(f.List3->list_index(), 2);  // chapter 3 pre-selected
+      EXPECT_EQ(r.ui().focused(), f.List3);
+      EXPECT_EQ(f.List1->count(), 0);
+      EXPECT_FALSE(f.List1->enabled);
+      EXPECT_EQ(f.Label25->caption, "[ ESC = EXIT ] / [ Return = Select ]");
+      EXPECT_FALSE(f.menu_bar().find("men")->enabled);
+      EXPECT_EQ(f.Label21->caption, "T - Chapter 3");  // the chapter chosen, previewed
+      EXPECT_EQ(f.Label24->caption, "2");
+    });
+    queue(r, std::vector<std::string>(c.keys.begin() + 1, c.keys.end()));
+    EXPECT_FALSE(r.run().exited);
+    expect_on_page(r, c.chapter, 1);
+    reader::Form2& f = r.app().form2();
+    EXPECT_FALSE(f.Frame3->visible);
+    EXPECT_EQ(f.Label25->caption, r.app().status_line);
+    EXPECT_TRUE(f.menu_bar().find("men")->enabled);
+  }
+}
+
+TEST(Mouse, ListsAndLabels) {
+  struct Action {
+    int col;
+    int row;
+    int button;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // before the click
+    Action click;
+    int chapter;
+    int page;
+  };
+  const Case cases[] = {
+      {"Chap goes to the next chapter", {}, {5, kLabelRow, 1}, 2, 1},
+      {"Chap from the last chapter", {"Up"}, {5, kLabelRow, 1}, 1, 1},
+      {"Page goes to the next page", {}, {10, kLabelRow, 1}, 1, 2},
+      {"Page stays on the last page", {"End"}, {10, kLabelRow, 1}, 1, 3},
+      {"a page entry", {}, {11, kListTop + 2, 1}, 1, 3},
+      {"below the last page entry", {"Down"}, {11, kListTop + 10, 1}, 1, 2},
+      {"the right button on the page list", {}, {11, kListTop + 2, 2}, 1, 2},
+      {"a chapter entry", {}, {4, kListTop + 1, 1}, 2, 1},
+      {"the title line without a -C chapter", {"Up", "T"}, {40, kTitleRow, 1}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 2, 2}));
+    queue(r, std::vector<std::string>{"T"} + c.keys);
+    r.script.click(c.click.col, c.click.row, c.click.button);
+    EXPECT_FALSE(r.run().exited);
+    expect_on_page(r, c.chapter, c.page);
+    EXPECT_EQ(highlighted_line(r), 0);
+  }
+}
+
+TEST(Mouse, TitleLineOpensTheChapterCodedC) {
+  struct Case {
+    std::string codes;
+    int chapter;  // position in the chapter list
+  };
+  for (const Case& c : {Case{"IN-C", 2}, Case{"-CIN", 1}, Case{"IN", 1}, Case{"INCC", 1}}) {
+    SCOPED_TRACE(c.codes);
+    ScriptedReader r;
+    BookSpec book = BookSpec::simple("DATA.ABC", "T", {2, 2, 2, 2});
+    book.codes = c.codes;
+    write_book(r.dir.path(), book);
+    queue(r, {"Up"});  // the last chapter
+    r.script.click(40, kTitleRow);
+    r.script.key("Down");  // reading goes on in the chapter opened
+    EXPECT_FALSE(r.run().exited);
+    expect_on_page(r, c.chapter, 2);
+  }
+}
+
+// With the footnote pane open the text lines 16 to 18 hold the pane, and a marker key moves
+// the marker without drawing it.
+TEST(FootnotePane, HoldsBackTheMarker) {
+  struct Case {
+    std::string key;
+    int marker;
+  };
+  for (bool pane : {false, true}) {
+    for (const Case& c : {Case{"T", 1}, Case{"B", 18}, Case{"M", 9}, Case{"Space", 1}}) {
+      SCOPED_TRACE(c.key + (pane ? " with the pane open" : " with the pane closed"));
+      ScriptedReader r;
+      write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 2}));
+      r.dir.write_file("ABC.FOT", "");
+      if (pane) r.script.key("X");
+      r.script.key(c.key);
+      EXPECT_FALSE(r.run().exited);
+      EXPECT_EQ(r.app().footnote_pane_open, pane);
+      EXPECT_EQ(r.app().line_marker, c.marker);
+      EXPECT_EQ(highlighted_line(r), pane ? 0 : c.marker);
+      std::string bar;
+      for (int i = 0; i < 60; ++i) bar += "█";
+      EXPECT_EQ(r.text_line(16), pane ? bar : padded(generated_line(1, 1, 16)));
+    }
+  }
+}
+
+TEST(Location, CaptureAndGoBack) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 4, 2}));
+  queue(r, repeat("Down", 5));  // chapter 2 page 3
+  r.script.key("M");
+  r.script.check([&](const forms::Screen&) { r.app().navigation.capture_location(); });
+  queue(r, {"Up", "Up", "Up", "Up"});
+  r.script.check([&](const forms::Screen&) { r.app().navigation.go_to_location(); });
+  r.script.release(0, 0);  // an event that does nothing, so that the window is drawn again
+  EXPECT_FALSE(r.run().exited);
+  expect_on_page(r, 2, 3);
+  EXPECT_EQ(r.app().line_marker, 9);
+  EXPECT_EQ(highlighted_line(r), 9);
+
+  annotations::ConstLocationRecord rec(r.app().location_buffer);
+  EXPECT_EQ(rec.book_file(), "DATA.ABC");
+  EXPECT_EQ(rec.chapter_number(), 2);
+  EXPECT_EQ(rec.chapter_index(), 1);
+  EXPECT_EQ(rec.page_index(), 2);
+  EXPECT_EQ(rec.page_record(), r.app().page_base + 3 + 3);
+  EXPECT_EQ(rec.line_marker(), 9);
+  EXPECT_EQ(rec.chapter_scroll_value(), 2);
+  EXPECT_EQ(rec.chapter_scroll_max(), 3);
+}
+
+TEST(Location, NothingCapturedWhileAChapterIsChosen) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 2}));
+  r.script.keys({"Down", "Tab"});
+  r.script.check([&](const forms::Screen&) { r.app().navigation.capture_location(); });
+  EXPECT_FALSE(r.run().exited);
+  for (unsigned char byte : r.app().location_buffer) ASSERT_EQ(byte, 0);
+}
