@@ -99,18 +99,30 @@ void throw_bad_line(int k) {
 // ---------------------------------------------------------------------------------------------
 // BookFile
 
-BookFile::BookFile(const std::filesystem::path& path)
-    : directory_grid_(std::make_unique<os::RecordFile>(path, directory_record_size,
-                                                       os::RecordFile::Access::read)),
-      page_grid_(
-          std::make_unique<os::RecordFile>(path, page_record_size, os::RecordFile::Access::read)) {}
+// Each grid is opened when it is first read, so showing a page opens the file once.
+BookFile::BookFile(const std::filesystem::path& path) : path_(path) {}
 
 BookFile::~BookFile() = default;
 BookFile::BookFile(BookFile&&) noexcept = default;
 BookFile& BookFile::operator=(BookFile&&) noexcept = default;
 
+os::RecordFile& BookFile::directory_grid() const {
+  if (!directory_grid_)
+    directory_grid_ =
+        std::make_unique<os::RecordFile>(path_, directory_record_size, os::RecordFile::Access::read);
+  return *directory_grid_;
+}
+
+os::RecordFile& BookFile::page_grid() const {
+  if (!page_grid_)
+    page_grid_ =
+        std::make_unique<os::RecordFile>(path_, page_record_size, os::RecordFile::Access::read);
+  return *page_grid_;
+}
+
 std::uint64_t BookFile::length() const {
-  return static_cast<std::uint64_t>(directory_grid_->length());
+  const os::RecordFile& grid = page_grid_ && !directory_grid_ ? page_grid() : directory_grid();
+  return static_cast<std::uint64_t>(grid.length());
 }
 
 std::int64_t BookFile::trailer_number() const {
@@ -118,16 +130,18 @@ std::int64_t BookFile::trailer_number() const {
 }
 
 void BookFile::read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const {
-  directory_grid_->read(n, buffer);
+  directory_grid().read(n, buffer);
 }
 
 void BookFile::read_page_record(std::int64_t m, PageBuffer& buffer) const {
-  page_grid_->read(m, buffer);
+  page_grid().read(m, buffer);
 }
 
 void BookFile::close() {
   if (directory_grid_) directory_grid_->close();
   if (page_grid_) page_grid_->close();
+  directory_grid_.reset();
+  page_grid_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

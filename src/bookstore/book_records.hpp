@@ -263,8 +263,11 @@ class BookFile {
   void close();
 
  private:
-  std::unique_ptr<os::RecordFile> directory_grid_;
-  std::unique_ptr<os::RecordFile> page_grid_;
+  os::RecordFile& directory_grid() const;
+  os::RecordFile& page_grid() const;
+  std::filesystem::path path_;
+  mutable std::unique_ptr<os::RecordFile> directory_grid_;
+  mutable std::unique_ptr<os::RecordFile> page_grid_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "bookstore/exit_report.hpp"
+#include "forms/keys.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
 #include "os/record_file.hpp"
@@ -71,7 +72,20 @@ Form2::Form2() : forms::Form("Form2", 0, 0, 80, 25) {
   Timer1 = &add<forms::Timer>("Timer1", 1);
 }
 
-ReaderWindow::ReaderWindow(app::App& app) : app_(app) {}
+ReaderWindow::ReaderWindow(app::App& app) : app_(app) {
+  // "Esc - Stop": a click, Enter or Esc on it, or its losing the focus asks the long output
+  // to stop at the next page.
+  forms::CommandButton& stop = *form2.Command1;
+  auto request_stop = [this] { app_.stop_requested = app::flag_true; };
+  stop.on_click = request_stop;
+  stop.on_lost_focus = request_stop;
+  stop.on_key_down = [request_stop](int& code, int) {
+    if (code == forms::key::enter || code == forms::key::escape) {
+      request_stop();
+      code = forms::key::none;
+    }
+  };
+}
 
 // ---------------------------------------------------------------- chapter record
 
@@ -85,10 +99,12 @@ std::int32_t ReaderWindow::page_count() const {
   return bookstore::ConstChapterRecord(app_.directory_buffer).page_count();
 }
 
-void ReaderWindow::read_chapter_record(int c) {
+std::int32_t ReaderWindow::read_chapter_record(int c) {
   bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
   book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c,
                              app_.directory_buffer);
+  return bookstore::bounded_page_count(bookstore::ConstChapterRecord(app_.directory_buffer),
+                                       book.length());
 }
 
 // ---------------------------------------------------------------- open_chapter
@@ -99,11 +115,7 @@ void ReaderWindow::open_chapter(int c) {
     if (chapter_select_mode_) set_chapter_select_mode(false);
     f.List1->visible = false;
     f.List1->clear();
-    read_chapter_record(c);
-    bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
-    std::int32_t pages = bookstore::bounded_page_count(
-        bookstore::ConstChapterRecord(app_.directory_buffer), book.length());
-    book.close();
+    std::int32_t pages = read_chapter_record(c);
     if (pages > 99) {
       f.Label26->caption = "...Standby...";
       f.Label26->visible = true;
