@@ -183,28 +183,29 @@ void ListBox::set_list_index(int index) {
 
 void ListBox::scroll_into_view() {
   if (list_index_ < 0) return;
-  int rows = std::max(1, height);
   if (list_index_ < top_index_) top_index_ = list_index_;
-  if (list_index_ >= top_index_ + rows) top_index_ = list_index_ - rows + 1;
+  if (list_index_ >= top_index_ + rows()) top_index_ = list_index_ - rows() + 1;
 }
 
 void ListBox::draw(Screen& screen) const {
-  int x = screen_left();
-  int y = screen_top();
-  for (int row = 0; row < height; ++row) {
+  if (border) draw_box(screen, screen_left(), screen_top(), width, height, fore_colour, back_colour);
+  int x = client_screen_left();
+  int y = client_screen_top();
+  int inner = border ? width - 2 : width;
+  for (int row = 0; row < rows(); ++row) {
     int i = top_index_ + row;
     bool selected = i == list_index_;
     std::string line = i < count() ? " " + items_[static_cast<std::size_t>(i)] : std::string();
     int fore = selected ? back_colour : fore_colour;
     int back = selected ? fore_colour : back_colour;
-    screen.write_text(x, y + row, fit_text(line, width), fore, back);
+    screen.write_text(x, y + row, fit_text(line, inner), fore, back);
   }
 }
 
 bool ListBox::default_key_down(Ui&, int code, int) {
   if (count() == 0) return false;
   int last = count() - 1;
-  int page = std::max(1, height - 1);
+  int page = std::max(1, rows() - 1);
   int i = list_index_;
   switch (code) {
     case key::down:
@@ -243,7 +244,7 @@ bool ListBox::default_key_press(Ui&, int ch) {
 void ListBox::default_mouse_down(Ui&, int button, int, int y) {
   if (button != 1) return;
   int i = top_index_ + y;
-  if (y >= 0 && y < height && i < count()) set_list_index(i);
+  if (y >= 0 && y < rows() && i < count()) set_list_index(i);
 }
 
 // ---------------------------------------------------------------- FileList

@@ -3,6 +3,7 @@
 // (in character cells), colours, a caption, the state code reads and writes, and the events the
 // program's handlers hang on it. Drawing is separate from state: the toolkit redraws every
 // visible form into the screen buffer before it shows the screen.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,11 @@ class ListBox : public Control {
  public:
   ListBox(std::string name, int left, int top, int width, int height);
   bool sorted = false;
+  // A list that floats over other controls draws a single-line border inside its size.
+  bool border = false;
+  int client_left_offset() const override { return border ? 1 : 0; }
+  int client_top_offset() const override { return border ? 1 : 0; }
+  int rows() const { return std::max(1, border ? height - 2 : height); }
 
   int count() const { return static_cast<int>(items_.size()); }
   const std::string& item(int index) const;

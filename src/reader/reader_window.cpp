@@ -59,6 +59,7 @@ Form2::Form2() : forms::Form("Form2", 0, 0, 80, 25) {
   Label29->back_colour = 3;
   Label29->visible = false;
   List2 = &add<forms::ListBox>("List2", 28, 3, 38, 18);
+  List2->border = true;  // the book list floats over the page text
   List2->visible = false;
   File1 = &add<forms::FileList>("File1", 18, 3, 12, 18, "READ*.EXE");
   File1->visible = false;

@@ -12,7 +12,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr int kFirstBookRow = 4;  // the book list's entries, from column 28 on
+constexpr int kFirstBookRow = 5;  // the book list's first entry, inside its border
 
 bool on_screen(const ScriptedReader& r, const std::string& text) {
   return r.screen_text().find(text) != std::string::npos;
