@@ -98,8 +98,12 @@ std::string ExitReport::error_log_lines(const os::Failure& f) const {
   out << "ErLine ->" << text::number_item(f.location()) << "\n";
   out << "ErDiv  ->" << text::number_item(f.device_code()) << "\n";
   out << "Erdev$ -> " << f.device_name() << "\n";
+  // The figures as the screen shows them (whole bytes, never in exponent form), without the
+  // leading blank.
   auto memory_line = [&](double figure, const char* what) {
-    out << text::PrintLine().item(text::number_plain(figure)).zone().item(what).str() << "\n";
+    std::string digits = text::number_text_double(figure);
+    if (!digits.empty() && digits.front() == ' ') digits.erase(0, 1);
+    out << text::PrintLine().item(digits).zone().item(what).str() << "\n";
   };
   memory_line(mem.strings, "Remaining space for temporary strings (in bytes)");
   memory_line(mem.far_memory, "Remaining space in far memory for data and code");

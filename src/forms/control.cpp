@@ -114,7 +114,7 @@ void Label::draw(Screen& screen) const {
   std::string_view rest = caption;
   for (int row = 0; row < height; ++row) {
     std::string_view line = rest;
-    auto cr = rest.find('\r');
+    auto cr = height > 1 ? rest.find('\r') : std::string_view::npos;
     if (cr != std::string_view::npos) {
       line = rest.substr(0, cr);
       rest = rest.substr(cr + 1);

@@ -105,7 +105,8 @@ class Label : public Control {
   Label(std::string name, int left, int top, int width, int height = 1,
         Align align = Align::left);
   Align align;
-  // A carriage return in the caption starts the next row.
+  // In a label of several rows a carriage return in the caption starts the next row; a
+  // one-row label shows every character as it is (a page line may hold character 13).
   void draw(Screen& screen) const override;
 };
 

@@ -139,7 +139,8 @@ void Navigation::capture_location() {
   int page_index = f.List1->list_index();
   int chapter_index = f.List3->list_index();
   rec.set_book_file(app_.current_book_file);
-  rec.set_page_record(static_cast<float>(app_.reader.first_page_before() + page_index + 1));
+  rec.set_page_record(
+      static_cast<float>(static_cast<std::int64_t>(app_.reader.first_page_before()) + page_index + 1));
   rec.set_page_index(static_cast<float>(page_index));
   rec.set_chapter_index(static_cast<float>(chapter_index));
   rec.set_line_marker(static_cast<float>(app_.line_marker));

@@ -42,7 +42,7 @@ TEST(BookList, OpenOrLeave) {
       {"Esc leaves the open book as it was", {"Down", "Esc"}, 0, 0, "Alpha", 3},
       {"the left button opens the book clicked", {}, kFirstBookRow + 1, 1, "Delta", 2},
       {"the right button leaves", {"Down"}, kFirstBookRow + 1, 2, "Alpha", 3},
-      {"a click on the page list leaves", {"Down"}, -(kFirstBookRow + 1), 1, "Alpha", 3},
+      {"a click on the page list leaves", {"Down"}, -5, 1, "Alpha", 3},  // page 2 of the list
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

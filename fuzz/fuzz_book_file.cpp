@@ -1,0 +1,148 @@
+// Discovery and the display of every page of a book file made of the fuzzer's bytes.
+//
+// Each input becomes two files in an empty book directory: DATA.FUZ holds the bytes as they are
+// (mostly rejected by the validity test, which is worth exercising too), and DATA.FIX holds
+// them with the few fields discovery insists on put right (the marker, the file name in the
+// trailer and the data version of the first page), so the rest of the trailer and the chapter
+// records drive the lists and the pages. The reader starts on the scripted back end, every
+// page of every chapter is shown, and a bounded run of keys moves about. The exit report and
+// the end of the script are the normal ends of a run.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.hpp"
+#include "bookstore/book_records.hpp"
+#include "forms/script/script_backend.hpp"
+#include "forms/ui.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The book directory of this process, emptied for every input. libFuzzer can end the process
+// in the middle of an input, so the first input also removes what ended processes left.
+const fs::path& book_directory() {
+  static const fs::path dir = [] {
+    const std::string prefix = "reader-fuzz-";
+    fs::path tmp = fs::temp_directory_path();
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp, ec)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      char* end = nullptr;
+      long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+      if (*end == '\0' && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        stale.push_back(entry.path());
+    }
+    for (const fs::path& p : stale) fs::remove_all(p, ec);
+    return tmp / (prefix + std::to_string(::getpid()));
+  }();
+  return dir;
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bytes with the trailer's marker and name and the first page's data version set, so the
+// file passes discovery's test (unless those fields overlap in the input's layout). `padding`
+// page records of zeros go in before the trailer, so that counts above 99 and 999 fit in the
+// file while every other byte keeps its place.
+std::string made_valid(std::string bytes, std::size_t padding) {
+  const std::size_t dir_size = bookstore::directory_record_size;
+  if (bytes.size() < dir_size) bytes.resize(dir_size, '\0');
+  std::size_t trailer_at = (bytes.size() / dir_size - 1) * dir_size;
+  std::string trailer = bytes.substr(trailer_at, dir_size);
+  bytes.resize(trailer_at + padding * bookstore::page_record_size, '\0');
+  bytes += trailer;
+  trailer_at = bytes.size() - dir_size;
+
+  auto* trailer_bytes = reinterpret_cast<unsigned char*>(bytes.data() + trailer_at);
+  std::int32_t page_base =
+      bookstore::get_long(trailer_bytes + bookstore::TrailerRecord::page_base_offset);
+  std::int64_t first_page_at = static_cast<std::int64_t>(page_base) * 1200;
+  if (page_base >= 0 && first_page_at + 4 <= static_cast<std::int64_t>(bytes.size()))
+    bookstore::put_single(reinterpret_cast<unsigned char*>(bytes.data() + first_page_at), 2.0f);
+  bookstore::put_text(trailer_bytes + bookstore::TrailerRecord::file_name_offset,
+                      bookstore::TrailerRecord::file_name_size, "DATA.FIX");
+  std::memcpy(trailer_bytes + bookstore::TrailerRecord::title_line_offset,
+              bookstore::TrailerRecord::marker.data(), bookstore::TrailerRecord::marker.size());
+  return bytes;
+}
+
+// Shows the pages of the open book as the page list would: every page of every chapter, up to
+// a budget that keeps a run short whatever the counts (the first and the last chapters then).
+void show_every_page(app::App& app) {
+  reader::Form2& f = app.form2();
+  int chapters = f.List3->count();
+  int pages_left = 120;
+  for (int c = 1; c <= chapters && pages_left > 0; ++c) {
+    if (c == 21 && chapters > 40) c = chapters - 19;
+    f.List3->set_list_index(c - 1);
+    app.reader.open_chapter(c);
+    for (int i = 0; i < f.List1->count() && pages_left > 0; ++i, --pages_left) {
+      f.List1->set_list_index(i);
+      app.reader.show_page(static_cast<std::int64_t>(app.reader.first_page_before()) + i + 1);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path& dir = book_directory();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directory(dir);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // The first byte, when there is one, chooses the switches and companion files; the second
+  // how much room the valid variant gets.
+  unsigned options = size > 0 ? data[0] : 0;
+  std::size_t padding = size > 1 ? std::size_t{data[1]} * 4 : 0;
+
+  write_file(dir / "DATA.FUZ", bytes);
+  write_file(dir / "DATA.FIX", made_valid(std::string(bytes), padding));
+  // The same bytes read as footnote and comment records of the valid book.
+  if (options & 0x10) write_file(dir / "FIX.FOT", bytes);
+  if (options & 0x20) write_file(dir / "FIX.CFT", "-1\r\n");
+  if (options & 0x40) write_file(dir / "FIX.CMT", bytes);
+  if (options & 0x80) write_file(dir / "def.dta", bytes.substr(0, 40));
+
+  forms::script::ScriptBackend script;
+  app::Options app_options;
+  app_options.book_directory = dir;
+  app_options.mono = options & 0x01;
+  app_options.footnote_switch = options & 0x02;
+  app_options.comment_switch = options & 0x04;
+  app_options.hyperflag_edit = options & 0x08;
+  forms::Ui ui(script);
+  app::App reader(ui, app_options);
+
+  script.check([&](const forms::Screen&) { show_every_page(reader); });
+  // Paging with wraps into the next and the previous chapter, the chapter list, the footnote
+  // pane, the line marker, the book list (F6) and the other book. Every key redraws the
+  // screen, so the run of keys stays short.
+  script.keys({"End", "Down", "Down", "Up", "Up", "Left", "Down", "Enter", "X", "Down", "X",
+               "Space", "U", "F6", "Down", "Enter"});
+  script.check([&](const forms::Screen&) { show_every_page(reader); });
+  try {
+    reader.start();
+    reader.run();
+  } catch (const forms::script::ScriptBackend::Ended&) {
+  } catch (const bookstore::ExitProgram&) {
+  }
+  return 0;
+}
