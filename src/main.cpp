@@ -22,14 +22,7 @@ namespace {
 
 // The report's lines are code page 850; the terminal shows UTF-8.
 void print_report(const std::string& report) {
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    std::cout << text::cp850_to_utf8(std::string_view(report).substr(at, end - at)) << '\n';
-    at = end + 1;
-  }
-  std::cout << std::flush;
+  std::cout << text::cp850_lines_to_utf8(report) << std::flush;
 }
 
 // Runs the App to its end; gives the exit status.

@@ -102,6 +102,18 @@ std::string cp850_to_utf8(std::string_view cp850) {
   return out;
 }
 
+std::string cp850_lines_to_utf8(std::string_view cp850) {
+  std::string out;
+  out.reserve(cp850.size() * 2);
+  for (char c : cp850) {
+    if (c == '\n')
+      out.push_back('\n');
+    else
+      append_utf8(out, cp850_to_unicode(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
 std::string utf8_to_cp850(std::string_view utf8, unsigned char replacement) {
   std::string out;
   out.reserve(utf8.size());

@@ -18,6 +18,9 @@ std::optional<unsigned char> unicode_to_cp850(char32_t ch);
 // Whole strings. utf8_to_cp850 puts `replacement` for characters the page lacks and for
 // malformed UTF-8; utf8_to_cp850_strict gives nothing when any character is missing.
 std::string cp850_to_utf8(std::string_view cp850);
+// The same for text of several lines: line feeds stay line feeds instead of becoming the
+// glyph of character 10.
+std::string cp850_lines_to_utf8(std::string_view cp850);
 std::string utf8_to_cp850(std::string_view utf8, unsigned char replacement = '?');
 std::optional<std::string> utf8_to_cp850_strict(std::string_view utf8);
 

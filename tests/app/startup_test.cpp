@@ -16,3 +16,19 @@ TEST(Startup, ShowsTheFirstPageOfTheFirstBook) {
   RunResult res = r.run();
   EXPECT_FALSE(res.exited);
 }
+
+// Without any book file the window stays hidden and its timer takes over; with no book to
+// install the program ends through the exit report. Files that only look like books (all
+// rejected) end it the same way once the scan has found nothing.
+TEST(Startup, WithoutBooksTheTimerEndsTheProgram) {
+  for (bool rejected_file : {false, true}) {
+    ScriptedReader r;
+    if (rejected_file) r.dir.write_file("DATA.BAD", std::string(300, 'x'));
+    RunResult res = r.run();
+    EXPECT_TRUE(res.exited) << rejected_file;
+    EXPECT_EQ(res.status, 0);
+    EXPECT_NE(res.report.find("Version ─► Read V-8.3"), std::string::npos) << res.report;
+    EXPECT_FALSE(r.app().form2().visible);
+    EXPECT_FALSE(r.app().form2().Timer1->enabled);
+  }
+}

@@ -18,15 +18,7 @@ RunResult ScriptedReader::run() {
   } catch (const bookstore::ExitProgram& end) {
     result.exited = true;
     result.status = end.status;
-    // Line by line, so that the line feeds stay line feeds.
-    std::size_t at = 0;
-    while (at < end.report.size()) {
-      std::size_t nl = end.report.find('\n', at);
-      if (nl == std::string::npos) nl = end.report.size();
-      result.report += text::cp850_to_utf8(std::string_view(end.report).substr(at, nl - at));
-      if (nl < end.report.size()) result.report += '\n';
-      at = nl + 1;
-    }
+    result.report = text::cp850_lines_to_utf8(end.report);
   }
   return result;
 }

@@ -88,7 +88,14 @@ std::optional<InputEvent> ScriptBackend::wait_input(std::optional<Instant> deadl
       steps_.pop_front();
       c(last_);
     }
-    if (steps_.empty()) throw Ended{};
+    if (steps_.empty()) {
+      // A timer that is due still runs (a start without books opens its dialog from one);
+      // a program that only ever waits on timers ends the run after a while all the same.
+      if (!deadline || ++idle_timeouts_ > kMaxIdleTimeouts) throw Ended{};
+      if (*deadline > now_) now_ = *deadline;
+      return std::nullopt;
+    }
+    idle_timeouts_ = 0;
     Step& s = steps_.front();
     if (!s.arrival) s.arrival = now_ + (s.kind == Step::Kind::wait ? s.delay : Instant(step_delay));
     if (deadline && *deadline < *s.arrival) {

@@ -2,7 +2,7 @@
 // The scripted back end: a queue of steps (keys, typed text, mouse presses and releases at
 // cells, waits, and checks that run when the program next waits for input, at whatever depth
 // of modal forms). When the queue is empty while the program waits for input, the run ends
-// with ScriptBackend::Ended, so a test never hangs. Its clock stands still except where the
+// with ScriptBackend::Ended, so a test never hangs (timers that are due still fire first). Its clock stands still except where the
 // script moves it: each input arrives a short step after the previous one, so timers that are
 // due sooner fire first.
 #include <chrono>
@@ -61,7 +61,9 @@ class ScriptBackend final : public Backend {
   };
   ScriptBackend& push(Step step);
 
+  static constexpr int kMaxIdleTimeouts = 1000;
   std::deque<Step> steps_;
+  int idle_timeouts_ = 0;
   Screen last_;
   Instant now_{};
   long presents_ = 0;
