@@ -32,3 +32,25 @@ TEST(Startup, WithoutBooksTheTimerEndsTheProgram) {
     EXPECT_FALSE(r.app().form2().Timer1->enabled);
   }
 }
+
+// ZEB*.COM files in the directory fill the Xtra menu; choosing an entry runs the program in the
+// book directory with the screen handed over, and the reader comes back.
+TEST(Startup, ExtraProgramsMenuRunsTheProgram) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Alpha", {2}));
+  r.dir.write_file("ZEBCALC.COM", "#!/bin/sh\necho ran > calc.out\n");
+  std::filesystem::permissions(r.dir / "ZEBCALC.COM", std::filesystem::perms::owner_all);
+  r.script.check([&](const forms::Screen& s) {
+    forms::MenuItem* item = r.app().form2().menu_bar().find("mencomarray", 0);
+    EXPECT_EQ(item->caption, "&Calc");
+    EXPECT_TRUE(item->visible);
+    EXPECT_FALSE(r.app().form2().menu_bar().find("mencomarray", 1)->visible);
+    EXPECT_NE(s.row_utf8(0).find("Xtra"), std::string::npos);
+  });
+  r.script.keys({"Alt+X", "Enter"});
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_NE(s.row_utf8(2).find("Alpha - Chapter 1"), std::string::npos) << r.screen_text();
+  });
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_EQ(r.dir.read_file("calc.out"), "ran\n");
+}
