@@ -126,10 +126,13 @@ void Ui::show_modal(Form& form) {
     show(form);
     while (form.visible) pump(true);
   }
-  if (saved != nullptr && saved != focused_ && saved->usable() && saved->form() != nullptr &&
-      std::find(forms_.begin(), forms_.end(), saved->form()) != forms_.end() &&
-      accepts_input(*saved->form()))
-    set_focus(*saved);
+  // Back to the control that had the focus, or to the one its form was told to focus since.
+  if (saved != nullptr && saved->form() != nullptr &&
+      std::find(forms_.begin(), forms_.end(), saved->form()) != forms_.end()) {
+    Control* back = saved->form()->active_control;
+    if (back == nullptr || !back->usable()) back = saved;
+    if (back != focused_ && back->usable() && accepts_input(*back->form())) set_focus(*back);
+  }
 }
 
 Form* Ui::active_form() const {
@@ -155,6 +158,12 @@ bool Ui::accepts_input(const Form& form) const {
 
 void Ui::set_focus(Control& control) {
   if (&control == focused_) return;
+  // A control of a form under a modal form gets the focus when that form is active again:
+  // keys must keep reaching the modal form meanwhile.
+  if (Form* f = control.form(); f != nullptr && f->visible && !accepts_input(*f)) {
+    f->active_control = &control;
+    return;
+  }
   Control* old = focused_;
   focused_ = &control;
   if (Form* f = control.form()) {

@@ -152,3 +152,23 @@ TEST_F(Fixture, TimerFiresOnceWhenItDisablesItself) {
   run_script(ui);
   EXPECT_EQ(fired, 1);
 }
+
+TEST_F(Fixture, FocusAskedForUnderAModalFormWaitsUntilItCloses) {
+  Form dialog("Dialog", 10, 5, 40, 10);
+  auto& text = dialog.add<TextBox>("Text1", 1, 1, 20);
+  text.on_key_press = [&](int& ch) {
+    if (ch == 'x') ui.set_focus(*other);  // a control of the form underneath
+    if (ch == 13) ui.hide(dialog);
+  };
+  list->on_key_down = [&](int& code, int) {
+    if (code == key::f2) ui.show_modal(dialog);
+  };
+  script.key("F2").type("xab");
+  script.check([&](const Screen&) {
+    EXPECT_EQ(ui.focused(), &text);
+    EXPECT_EQ(text.text, "xab");
+  });
+  script.key("Enter");
+  script.check([&](const Screen&) { EXPECT_EQ(ui.focused(), other); });
+  run_script(ui);
+}
