@@ -172,3 +172,22 @@ TEST_F(Fixture, FocusAskedForUnderAModalFormWaitsUntilItCloses) {
   script.check([&](const Screen&) { EXPECT_EQ(ui.focused(), other); });
   run_script(ui);
 }
+
+TEST_F(Fixture, InputBoxGivesTheTextOrNothingWhenCancelled) {
+  std::vector<std::string> answers;
+  list->on_key_down = [&](int& code, int) {
+    if (code == key::f3) answers.push_back(ui.input_box("Enter Left Offset", "Lprint", "10"));
+  };
+  script.key("F3");
+  script.check([&](const Screen& s) {
+    std::string all = s.dump_utf8();
+    EXPECT_NE(all.find("Enter Left Offset"), std::string::npos);
+    EXPECT_NE(all.find("Lprint"), std::string::npos);
+    EXPECT_NE(all.find("10"), std::string::npos);
+  });
+  script.keys({"Backspace", "Backspace"}).type("7.6").key("Enter");
+  script.keys({"F3", "Esc"});
+  run_script(ui);
+  EXPECT_EQ(answers, (std::vector<std::string>{"7.6", ""}));
+  EXPECT_EQ(ui.focused(), list);
+}
