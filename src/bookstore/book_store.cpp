@@ -41,6 +41,7 @@ void BookStore::start_up() {
     app_.book_files.assign(static_cast<std::size_t>(app_.max_books) + 1, std::string());
 
     app_.start_directory = app_.dir();
+    f.File1->directory = app_.dir().string();
     app_.reader.set_hit_colours();
     app_.hyperflag_edit = app_.options.hyperflag_edit;
     app_.colours.start_up();
