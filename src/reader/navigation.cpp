@@ -395,9 +395,7 @@ void Navigation::chapter_list_key_up() {
   Form2& f = app_.form2();
   int c = f.List3->list_index();
   if (c < 0) return;
-  bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
-  book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c + 1,
-                             app_.directory_buffer);
+  app_.reader.read_chapter_record(c + 1);
   bookstore::ConstChapterRecord chapter(app_.directory_buffer);
   f.Label21->caption = f.List2->text() + " - " + std::string(chapter.chapter_title());
   f.Label24->caption = text::number_plain(chapter.page_count());

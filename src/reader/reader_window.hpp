@@ -76,10 +76,11 @@ class ReaderWindow {
   std::int32_t last_page() const;
   std::int32_t page_count() const;
 
- private:
   // Reads chapter c's record into the directory buffer; gives its page count, bounded by what
   // the book file can hold.
   std::int32_t read_chapter_record(int c);
+
+ private:
   app::App& app_;
   bool chapter_select_mode_ = true;  // Frame3 covers the text until the first chapter opens
 };
