@@ -1,6 +1,7 @@
 #include "bookstore/book_store.hpp"
 
 #include <cctype>
+#include <functional>
 
 #include "app/app.hpp"
 #include "os/commands.hpp"
@@ -208,25 +209,45 @@ void BookStore::open_book(int b) {
 
 // ---------------------------------------------------------------- menus from the directory
 
+namespace {
+
+// Shows element i of a menu item array for each of the files (at most the array's size), with
+// the caption "&" + the name `caption_of` gives and `choose` as its action; hides the rest.
+void fill_menu_array(forms::MenuBar& bar, const char* array, const std::vector<std::string>& files,
+                     const std::function<std::string(std::string)>& caption_of,
+                     const std::function<void(const std::string&)>& choose) {
+  for (int i = 0; i < kMenuArraySize; ++i) {
+    forms::MenuItem* item = bar.find(array, i);
+    if (i >= static_cast<int>(files.size())) {
+      item->visible = false;
+      continue;
+    }
+    std::string name = caption_of(text::ascii_lower(name_before_point(files[static_cast<std::size_t>(i)])));
+    item->caption = "&" + name;
+    item->visible = true;
+    item->on_click = [choose, name] { choose(name); };
+  }
+}
+
+void raise_letter(std::string& s, std::size_t at) {
+  if (at < s.size()) s[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[at])));
+}
+
+}  // namespace
+
 void BookStore::build_extra_programs_menu() {
   forms::MenuBar& bar = app_.form2().menu_bar();
   auto programs = os::list_matching(app_.dir(), "ZEB*.COM");
   if (!programs.empty()) bar.find("menxtra")->visible = true;
-  for (int i = 0; i < kMenuArraySize; ++i) {
-    forms::MenuItem* item = bar.find("mencomarray", i);
-    if (i >= static_cast<int>(programs.size())) {
-      item->visible = false;
-      continue;
-    }
-    std::string stem = text::ascii_lower(name_before_point(programs[static_cast<std::size_t>(i)]));
-    stem = stem.size() > 3 ? stem.substr(3) : std::string();
-    if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
-    item->caption = "&" + stem;
-    item->visible = true;
-    item->on_click = [this, stem] {
-      run_external_program("ZEB" + stem + ".COM", false);
-    };
-  }
+  // ZEBCALC.COM is "&Calc"; choosing it runs ZEB + Calc + .COM.
+  fill_menu_array(
+      bar, "mencomarray", programs,
+      [](std::string stem) {
+        stem = stem.size() > 3 ? stem.substr(3) : std::string();
+        raise_letter(stem, 0);
+        return stem;
+      },
+      [this](const std::string& name) { run_external_program("ZEB" + name + ".COM", false); });
 }
 
 void BookStore::build_info_files_menu() {
@@ -240,27 +261,22 @@ void BookStore::build_info_files_menu() {
   if (!ends_with(app_.status_line, kInfoHint)) app_.status_line += kInfoHint;
   f.Label25->caption = app_.status_line;
   bar.find("infofiles")->visible = true;
-  for (int i = 0; i < kMenuArraySize; ++i) {
-    forms::MenuItem* item = bar.find("mnufilearray", i);
-    if (i >= static_cast<int>(files.size())) {
-      item->visible = false;
-      continue;
-    }
-    std::string stem = text::ascii_lower(name_before_point(files[static_cast<std::size_t>(i)]));
-    // A name that begins with a number above 0 has the letter after the number raised.
-    std::size_t digits = 0;
-    while (digits < stem.size() && std::isdigit(static_cast<unsigned char>(stem[digits]))) ++digits;
-    std::size_t raise = digits > 0 && text::leading_number(stem) > 0 ? digits : 0;
-    if (raise < stem.size())
-      stem[raise] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[raise])));
-    item->caption = "&" + stem;
-    item->visible = true;
-    item->on_click = [this, stem] {
-      app_.result_code = 3;
-      app_.line_marker = 0;
-      app_.navigation.show_figure(stem + ".UXT");
-    };
-  }
+  // INDEX.UXT is "&Index"; a name that begins with a number above 0 has the letter after the
+  // number raised (12NOTES.UXT is "&12Notes").
+  fill_menu_array(
+      bar, "mnufilearray", files,
+      [](std::string stem) {
+        std::size_t digits = 0;
+        while (digits < stem.size() && std::isdigit(static_cast<unsigned char>(stem[digits])))
+          ++digits;
+        raise_letter(stem, digits > 0 && text::leading_number(stem) > 0 ? digits : 0);
+        return stem;
+      },
+      [this](const std::string& name) {
+        app_.result_code = 3;
+        app_.line_marker = 0;
+        app_.navigation.show_figure(name + ".UXT");
+      });
 }
 
 void BookStore::build_comment_menu() {

@@ -54,3 +54,19 @@ TEST(Startup, ExtraProgramsMenuRunsTheProgram) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(r.dir.read_file("calc.out"), "ran\n");
 }
+
+// Information files fill the Information menu in directory order, named after the file.
+TEST(Startup, InformationMenuCaptions) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Alpha", {1}));
+  for (const char* name : {"INDEX.UXT", "12NOTES.UXT", "0ABC.UXT", "readme.uxt"})
+    r.dir.write_file(name, "text\r\n");
+  r.script.check([&](const forms::Screen& s) {
+    forms::MenuBar& bar = r.app().form2().menu_bar();
+    const char* expected[] = {"&0abc", "&12Notes", "&Index", "&Readme"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bar.find("mnufilearray", i)->caption, expected[i]);
+    EXPECT_FALSE(bar.find("mnufilearray", 4)->visible);
+    EXPECT_NE(s.row_utf8(0).find("Information"), std::string::npos);
+  });
+  EXPECT_FALSE(r.run().exited);
+}
