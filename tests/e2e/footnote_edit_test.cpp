@@ -56,9 +56,7 @@ TEST(FootnoteEditTerminal, TypedFootnoteReachesTheFile) {
   t.send_text("Typed at the keyboard");
   ASSERT_TRUE(t.wait_for_text("Typed at the keyboard")) << t.last_screen();
   t.send_keys({"F10"});
-  ASSERT_TRUE(t.wait_until([](const std::string& s) {
-    return s.find("[ F10 - Save Exit ]") == std::string::npos;
-  })) << t.last_screen();
+  ASSERT_TRUE(t.wait_for_text_gone("[ F10 - Save Exit ]")) << t.last_screen();
 
   t.send_text("q");
   ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();

@@ -32,9 +32,7 @@ TEST(ReaderMenusTerminal, ShortcutAltLetterAndMouseReachTheirEntries) {
   ASSERT_TRUE(t.wait_for_text("Tab = Chap or Page Toggle")) << t.last_screen();
   EXPECT_NE(t.last_screen().find("Read V-8.3"), std::string::npos);
   t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_until([](const std::string& s) {
-    return s.find("Tab = Chap or Page Toggle") == std::string::npos;
-  })) << t.last_screen();
+  ASSERT_TRUE(t.wait_for_text_gone("Tab = Chap or Page Toggle")) << t.last_screen();
 
   // Alt+M opens the main menu; Enter on "Book Select" shows the book list; Enter opens Delta.
   t.send_keys({"M-m"});
@@ -50,9 +48,7 @@ TEST(ReaderMenusTerminal, ShortcutAltLetterAndMouseReachTheirEntries) {
   t.mouse_release(8, 0, 1, TmuxSession::MouseProtocol::sgr);
   ASSERT_TRUE(t.wait_for_text("Edit Footnote")) << t.last_screen();
   t.send_keys({"Escape"});  // (a key sent right after Esc would read as Alt+key)
-  ASSERT_TRUE(t.wait_until([](const std::string& s) {
-    return s.find("Edit Footnote") == std::string::npos;
-  })) << t.last_screen();
+  ASSERT_TRUE(t.wait_for_text_gone("Edit Footnote")) << t.last_screen();
   t.send_text("q");
   ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
   t.send_keys({"Enter"});

@@ -86,9 +86,7 @@ TEST(ReaderPagingTerminal, KeysAndMouseThroughABook) {
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
   t.send_keys({"Escape"});
-  ASSERT_TRUE(t.wait_until([](const std::string& s) {
-    return s.find("Exit Program") == std::string::npos;
-  })) << t.last_screen();
+  ASSERT_TRUE(t.wait_for_text_gone("Exit Program")) << t.last_screen();
   t.send_keys({"Down"});
   ASSERT_TRUE(shows(t, 1, 2)) << t.last_screen();
   t.send_keys({"Escape"});

@@ -234,6 +234,11 @@ bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds
                     timeout);
 }
 
+bool TmuxSession::wait_for_text_gone(std::string_view text, std::chrono::milliseconds timeout) {
+  return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; },
+                    timeout);
+}
+
 int TmuxSession::pid() const {
   const std::string s = read_file_or_empty(dir_ / "pid");
   return s.empty() ? 0 : std::atoi(s.c_str());

@@ -60,6 +60,8 @@ class TmuxSession {
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
   bool wait_for_text(std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  bool wait_for_text_gone(std::string_view text,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
   const std::string& last_screen() const { return last_screen_; }
 
   // The program's process id (0 before it started) and a signal sent to it.
