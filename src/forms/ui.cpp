@@ -177,13 +177,18 @@ void Ui::set_focus(Control& control) {
   focus_events_.push_back({&control, true});
 }
 
+bool Ui::deliver_focus_event() {
+  if (focus_events_.empty()) return false;
+  FocusEvent e = focus_events_.front();
+  focus_events_.pop_front();
+  note(*e.control, e.got ? "GotFocus" : "LostFocus");
+  auto& handler = e.got ? e.control->on_got_focus : e.control->on_lost_focus;
+  if (handler) handler();
+  return true;
+}
+
 void Ui::flush_focus_events() {
-  while (!focus_events_.empty()) {
-    FocusEvent e = focus_events_.front();
-    focus_events_.pop_front();
-    note(*e.control, e.got ? "GotFocus" : "LostFocus");
-    auto& handler = e.got ? e.control->on_got_focus : e.control->on_lost_focus;
-    if (handler) handler();
+  while (deliver_focus_event()) {
   }
 }
 
@@ -239,17 +244,11 @@ std::optional<Instant> Ui::next_timer_due() {
   return next;
 }
 
+// The pending work in its order: a queued toolkit action, a queued focus event, a due timer.
+bool Ui::run_pending() { return run_queued() || deliver_focus_event() || fire_due_timer(); }
+
 bool Ui::pump(bool blocking) {
-  if (run_queued()) return true;
-  if (!focus_events_.empty()) {
-    FocusEvent e = focus_events_.front();
-    focus_events_.pop_front();
-    note(*e.control, e.got ? "GotFocus" : "LostFocus");
-    auto& handler = e.got ? e.control->on_got_focus : e.control->on_lost_focus;
-    if (handler) handler();
-    return true;
-  }
-  if (fire_due_timer()) return true;
+  if (run_pending()) return true;
   if (blocking) {
     refresh();
     if (auto event = backend_.wait_input(next_timer_due())) dispatch(*event);
@@ -266,15 +265,15 @@ void Ui::run() {
 }
 
 void Ui::do_events() {
-  while (run_queued() || !focus_events_.empty() || fire_due_timer())
-    if (!focus_events_.empty()) flush_focus_events();
+  while (run_pending()) {
+  }
   Instant now = backend_.now();
   if (now - last_poll_ >= poll_interval || backend_.polling_is_cheap()) {
     last_poll_ = now;
     while (auto event = backend_.poll_input()) {
       dispatch(*event);
-      while (run_queued() || !focus_events_.empty())
-        if (!focus_events_.empty()) flush_focus_events();
+      while (run_queued() || deliver_focus_event()) {
+      }
     }
   }
   if (now - last_redraw_ >= redraw_interval) refresh();

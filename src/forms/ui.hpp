@@ -115,6 +115,8 @@ class Ui : public ScreenAccess {
   };
 
   bool pump(bool blocking);
+  bool run_pending();
+  bool deliver_focus_event();
   void run_box(Form& box);
   bool run_queued();
   bool fire_due_timer();
