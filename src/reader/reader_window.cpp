@@ -256,31 +256,26 @@ void ReaderWindow::set_chapter_select_mode(bool on) {
       if (forms::MenuItem* m = bar.find(name)) m->enabled = enabled;
   };
   chapter_select_mode_ = on;
+  // What the mode switches off while a chapter is chosen, and back on after.
+  f.Frame3->visible = on;
+  f.Label22->enabled = !on;
+  f.Label25->enabled = !on;
+  f.Label29->enabled = !on;
+  enable_menus(!on);
+  f.List1->enabled = !on;
   if (on) {
-    f.Frame3->visible = true;
     f.Label30->visible = false;
     f.Label31->visible = false;
     f.Label32->visible = false;
     f.Label33->visible = false;
-    f.Label22->enabled = false;
-    f.Label25->enabled = false;
-    f.Label29->enabled = false;
-    enable_menus(false);
     f.Label25->caption = "[ ESC = EXIT ] / [ Return = Select ]";
     f.List1->clear();
-    f.List1->enabled = false;
     app_.colours.apply_text_back_colour();
     return;
   }
   f.File1->visible = false;
-  f.Frame3->visible = false;
-  f.Label22->enabled = true;
-  f.Label25->enabled = true;
-  f.Label29->enabled = true;
-  enable_menus(true);
   f.Label25->caption = app_.status_line;
   f.List1->visible = true;
-  f.List1->enabled = true;
   f.List3->visible = true;
   f.VScroll1->visible = true;
   f.VScroll2->visible = true;
