@@ -35,11 +35,7 @@ TEST(FootnoteEditTerminal, TypedFootnoteReachesTheFile) {
   TempDir books;
   testing_support::write_book(books.path(), BookSpec::simple("DATA.ABC", "Terminal Book", {2, 1}));
 
-  TmuxSession::Options o;
-  o.argv = {READER_BINARY};
-  o.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
-  o.cwd = books.path();
-  TmuxSession t(o);
+  TmuxSession t(TmuxSession::reader_on(books.path()));
   ASSERT_TRUE(t.wait_for_text("Terminal Book - Chapter 1")) << t.last_screen();
 
   t.send_keys({"Down"});

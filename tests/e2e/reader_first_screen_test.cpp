@@ -58,11 +58,7 @@ TEST(ReaderTerminal, FirstScreenOfTheBookDirectory) {
 
   TempDir books;
   write_library(books.path());
-  TmuxSession::Options o;
-  o.argv = {READER_BINARY};
-  o.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
-  o.cwd = books.path();
-  TmuxSession t(o);
+  TmuxSession t(TmuxSession::reader_on(books.path()));
   ASSERT_TRUE(t.wait_for_text("Terminal Book - Introduction")) << t.last_screen();
   ASSERT_TRUE(t.wait_for_text("[ F1 - Help ]")) << t.last_screen();
 

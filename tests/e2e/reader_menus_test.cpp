@@ -20,11 +20,7 @@ TEST(ReaderMenusTerminal, ShortcutAltLetterAndMouseReachTheirEntries) {
   testing_support::write_book(books.path(), BookSpec::simple("DATA.ABC", "Alpha", {2}));
   testing_support::write_book(books.path(), BookSpec::simple("DATA.DEF", "Delta", {2}));
 
-  TmuxSession::Options o;
-  o.argv = {READER_BINARY};
-  o.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
-  o.cwd = books.path();
-  TmuxSession t(o);
+  TmuxSession t(TmuxSession::reader_on(books.path()));
   ASSERT_TRUE(t.wait_for_text("Alpha - Chapter 1")) << t.last_screen();
 
   // F1: the help screen, titled with the program version.

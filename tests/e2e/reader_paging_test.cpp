@@ -37,11 +37,7 @@ TEST(ReaderPagingTerminal, KeysAndMouseThroughABook) {
   TempDir books;
   testing_support::write_book(books.path(), BookSpec::simple("DATA.ABC", "Paging Book", {3, 2}));
 
-  TmuxSession::Options o;
-  o.argv = {READER_BINARY};
-  o.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
-  o.cwd = books.path();
-  TmuxSession t(o);
+  TmuxSession t(TmuxSession::reader_on(books.path()));
   ASSERT_TRUE(shows(t, 1, 1)) << t.last_screen();
 
   // Keys: down into the next chapter, up back into the last page of the first, and up past the

@@ -234,6 +234,14 @@ bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds
                     timeout);
 }
 
+TmuxSession::Options TmuxSession::reader_on(const std::filesystem::path& books) {
+  Options o;
+  o.argv = {READER_BINARY};
+  o.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
+  o.cwd = books;
+  return o;
+}
+
 bool TmuxSession::wait_for_text_gone(std::string_view text, std::chrono::milliseconds timeout) {
   return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; },
                     timeout);

@@ -18,6 +18,10 @@ namespace testing_support {
 
 class TmuxSession {
  public:
+  struct Options;
+  // The reader itself on a book directory, in an xterm-like UTF-8 terminal.
+  static Options reader_on(const std::filesystem::path& books);
+
   struct Options {
     std::vector<std::string> argv;                             // the program and its arguments
     std::vector<std::pair<std::string, std::string>> env;      // on top of PATH and HOME only
