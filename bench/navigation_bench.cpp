@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "bookstore/book_records.hpp"
-#include "bookstore/book_writer.hpp"
+#include "records/book_records.hpp"
+#include "records/book_writer.hpp"
 #include "forms/script/script_backend.hpp"
 #include "forms/ui.hpp"
 
@@ -30,11 +30,11 @@ class BenchBook {
     std::string pattern = (std::filesystem::temp_directory_path() / "nav-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    bookstore::BookIdentity identity;
+    records::BookIdentity identity;
     identity.file_name = "DATA.BEN";
     identity.title_line = "ZEB(c) Bench 1226";
     identity.book_title = "Bench Book";
-    bookstore::BookWriter writer(dir_ / "DATA.BEN", identity, 1);
+    records::BookWriter writer(dir_ / "DATA.BEN", identity, 1);
     first_page_ = writer.next_page_record();
     writer.begin_chapter("Long Chapter");
     for (int p = 1; p <= kPages; ++p) {
@@ -42,7 +42,7 @@ class BenchBook {
       for (int k = 1; k <= 18; ++k)
         lines.push_back("Page " + std::to_string(p) + " line " + std::to_string(k) +
                         " of the long chapter, written for paging.");
-      writer.add_page(bookstore::make_page(lines));
+      writer.add_page(records::make_page(lines));
     }
     writer.finish();
   }
@@ -105,11 +105,11 @@ BENCHMARK(BM_DownKeys)->Unit(benchmark::kMillisecond);
 
 // One page record as show_page reads it: the book file opened, one record read, closed.
 void BM_PageRecordRead(benchmark::State& state) {
-  bookstore::PageBuffer buffer{};
+  records::PageBuffer buffer{};
   const auto path = book().file();
   std::int64_t p = 0;
   for (auto _ : state) {
-    bookstore::BookFile file(path);
+    records::BookFile file(path);
     file.read_page_record(book().first_page() + p, buffer);
     file.close();
     benchmark::DoNotOptimize(buffer);
@@ -120,8 +120,8 @@ BENCHMARK(BM_PageRecordRead);
 
 // The read alone, the file staying open.
 void BM_PageRecordReadOpenFile(benchmark::State& state) {
-  bookstore::PageBuffer buffer{};
-  bookstore::BookFile file(book().file());
+  records::PageBuffer buffer{};
+  records::BookFile file(book().file());
   std::int64_t p = 0;
   for (auto _ : state) {
     file.read_page_record(book().first_page() + p, buffer);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 #include "forms/script/script_backend.hpp"
 #include "forms/ui.hpp"
 
@@ -62,24 +62,24 @@ void write_file(const fs::path& path, std::string_view bytes) {
 // page records of zeros go in before the trailer, so that counts above 99 and 999 fit in the
 // file while every other byte keeps its place.
 std::string made_valid(std::string bytes, std::size_t padding) {
-  const std::size_t dir_size = bookstore::directory_record_size;
+  const std::size_t dir_size = records::directory_record_size;
   if (bytes.size() < dir_size) bytes.resize(dir_size, '\0');
   std::size_t trailer_at = (bytes.size() / dir_size - 1) * dir_size;
   std::string trailer = bytes.substr(trailer_at, dir_size);
-  bytes.resize(trailer_at + padding * bookstore::page_record_size, '\0');
+  bytes.resize(trailer_at + padding * records::page_record_size, '\0');
   bytes += trailer;
   trailer_at = bytes.size() - dir_size;
 
   auto* trailer_bytes = reinterpret_cast<unsigned char*>(bytes.data() + trailer_at);
   std::int32_t page_base =
-      bookstore::get_long(trailer_bytes + bookstore::TrailerRecord::page_base_offset);
+      records::get_long(trailer_bytes + records::TrailerRecord::page_base_offset);
   std::int64_t first_page_at = static_cast<std::int64_t>(page_base) * 1200;
   if (page_base >= 0 && first_page_at + 4 <= static_cast<std::int64_t>(bytes.size()))
-    bookstore::put_single(reinterpret_cast<unsigned char*>(bytes.data() + first_page_at), 2.0f);
-  bookstore::put_text(trailer_bytes + bookstore::TrailerRecord::file_name_offset,
-                      bookstore::TrailerRecord::file_name_size, "DATA.FIX");
-  std::memcpy(trailer_bytes + bookstore::TrailerRecord::title_line_offset,
-              bookstore::TrailerRecord::marker.data(), bookstore::TrailerRecord::marker.size());
+    records::put_single(reinterpret_cast<unsigned char*>(bytes.data() + first_page_at), 2.0f);
+  records::put_text(trailer_bytes + records::TrailerRecord::file_name_offset,
+                      records::TrailerRecord::file_name_size, "DATA.FIX");
+  std::memcpy(trailer_bytes + records::TrailerRecord::title_line_offset,
+              records::TrailerRecord::marker.data(), records::TrailerRecord::marker.size());
   return bytes;
 }
 

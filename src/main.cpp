@@ -73,7 +73,7 @@ int run_terminal(const app::Options& options) {
     run_app(*terminal, options);
   } catch (const bookstore::ExitProgram& e) {
     end = e;
-  } catch (const forms::Interrupted& i) {
+  } catch (const os::Interrupted& i) {
     signal_number = i.signal_number;
   }
   terminal.reset();  // the terminal is itself again before anything is printed

@@ -4,6 +4,7 @@
 
 #include "annotations/region_editor.hpp"
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
 #include "os/record_file.hpp"
@@ -20,21 +21,26 @@ constexpr int kBottom = 21;
 
 }  // namespace
 
-Footnotes::Footnotes(app::App& app) : app_(app) {}
+Footnotes::Footnotes(app::App& app) : app_(app) {
+  reader::Form2& f = app_.form2();
+  f.meneditfoot->attach([this] { app_.navigation.pass_key('E'); });
+  f.mensplitscreen->attach([this] { toggle_footnote_pane(); });
+  app_.reader.quick_keys.attach('E', [this] { edit_footnote_command(); });
+}
 
-ConstFootnoteRecord Footnotes::read_footnote(std::int64_t n) {
-  footnote_buffer = blank_footnote();
-  if (n >= 1 && os::file_exists(app_.dir(), app_.footnote_file)) {
-    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+records::ConstFootnoteRecord Footnotes::read_footnote(std::int64_t n) {
+  footnote_buffer = records::blank_footnote();
+  if (n >= 1 && app_.directory.file_exists(app_.footnote_file)) {
+    os::RecordFile file(app_.directory.resolve_inside(app_.footnote_file), records::footnote_record_size,
                         os::RecordFile::Access::read);
     // Past the end the file would give zeros; the footnote is empty there (blank lines).
     if (n <= file.record_count()) file.read(n, footnote_buffer);
   }
-  return ConstFootnoteRecord(footnote_buffer);
+  return records::ConstFootnoteRecord(footnote_buffer);
 }
 
 void Footnotes::toggle_footnote_pane() {
-  if (!os::file_exists(app_.dir(), app_.footnote_file)) return;
+  if (!app_.directory.file_exists(app_.footnote_file)) return;
   app_.line_marker = 0;
   app_.reader.reset_line_colours();
   app_.footnote_pane_open = !app_.footnote_pane_open;
@@ -42,10 +48,10 @@ void Footnotes::toggle_footnote_pane() {
 }
 
 void Footnotes::edit_footnote_command() {
-  bookstore::trapped(bookstore::location::footnotes, [&] {
+  app::trapped(app::location::footnotes, [&] {
     reader::Form2& f = app_.form2();
     bool pane_was_open = app_.footnote_pane_open;
-    if (!os::file_exists(app_.dir(), app_.footnote_file)) {
+    if (!app_.directory.file_exists(app_.footnote_file)) {
       std::string question = "File\r\r" + app_.footnote_file + "  Needed\r\rMake It ???";
       if (app_.ui.message_box(question, forms::box::ok_cancel) != forms::box::ok) {
         app_.comment_shown = false;
@@ -71,14 +77,14 @@ void Footnotes::create_footnote_file() {
   f.Label26->visible = true;
   app_.ui.refresh();
   {
-    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+    os::RecordFile file(app_.directory.resolve_inside(app_.footnote_file), records::footnote_record_size,
                         os::RecordFile::Access::read_write);
-    FootnoteBuffer empty = blank_footnote();
+    records::FootnoteBuffer empty = records::blank_footnote();
     for (std::int64_t n = 1; n <= app_.total_pages; ++n) file.write(n, empty);
     file.close();
   }
   f.Label26->visible = false;
-  f.menu_bar().find("mensplitscreen")->visible = true;
+  f.mensplitscreen->visible = true;
 }
 
 void Footnotes::edit_footnote() {
@@ -87,15 +93,15 @@ void Footnotes::edit_footnote() {
   f.Label25->caption = "[ Esc - Exit No Changes ]    [ F10 - Save Exit ]";
   // The editor works on the cells as they are on the screen: draw the window first.
   app_.ui.render_now();
-  ConstFootnoteRecord note = read_footnote(app_.book_page_index);
+  records::ConstFootnoteRecord note = read_footnote(app_.book_page_index);
   std::string text = std::string(note.footnote_line1()) + std::string(note.footnote_line2());
   EditResult result = edit_region(app_.ui, app_.editor_state, kLeft, kRight, kTop, kBottom, text);
   if (result.exit_code != edit_abandoned) {
-    FootnoteRecord record(footnote_buffer);
-    record.set_footnote_line1(std::string_view(result.text).substr(0, footnote_line_width));
-    record.set_footnote_line2(std::string_view(result.text).substr(footnote_line_width, footnote_line_width));
+    records::FootnoteRecord record(footnote_buffer);
+    record.set_footnote_line1(std::string_view(result.text).substr(0, records::footnote_line_width));
+    record.set_footnote_line2(std::string_view(result.text).substr(records::footnote_line_width, records::footnote_line_width));
     record.set_footnote_stamp(saved_footnote_stamp);
-    os::RecordFile file(os::resolve(app_.dir(), app_.footnote_file), footnote_record_size,
+    os::RecordFile file(app_.directory.resolve_inside(app_.footnote_file), records::footnote_record_size,
                         os::RecordFile::Access::read_write);
     file.write(app_.book_page_index, footnote_buffer);
     file.close();

@@ -3,7 +3,7 @@
 // over the last three text lines, marked by an indicator bar, and edited in place.
 #include <cstdint>
 
-#include "annotations/footnote_record.hpp"
+#include "records/footnote_record.hpp"
 
 namespace app {
 class App;
@@ -20,14 +20,14 @@ class Footnotes {
 
   // Reads footnote record n (from 1) into the footnote buffer; a missing file or a record
   // beyond its end reads as an empty footnote.
-  ConstFootnoteRecord read_footnote(std::int64_t n);
+  records::ConstFootnoteRecord read_footnote(std::int64_t n);
 
   void toggle_footnote_pane();
   void edit_footnote_command();
   void create_footnote_file();
   void edit_footnote();
 
-  FootnoteBuffer footnote_buffer{};
+  records::FootnoteBuffer footnote_buffer{};
 
  private:
   app::App& app_;

@@ -1,4 +1,5 @@
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 
 #include <new>
 
@@ -14,11 +15,11 @@ void with_failure_trap(bookstore::ExitReport& exit, F&& f) {
     exit.exit_report(failure);
   } catch (const std::bad_alloc&) {
     os::Failure failure(7);
-    failure.set_location(bookstore::location::event_loop);
+    failure.set_location(location::event_loop);
     exit.exit_report(failure);
   } catch (const std::exception& e) {
     os::Failure failure(51, e.what(), "", 0);
-    failure.set_location(bookstore::location::event_loop);
+    failure.set_location(location::event_loop);
     exit.exit_report(failure);
   }
 }
@@ -28,13 +29,23 @@ void with_failure_trap(bookstore::ExitReport& exit, F&& f) {
 App::App(forms::Ui& ui_, Options options_)
     : ui(ui_),
       options(std::move(options_)),
+      directory(options.book_directory),
       reader(*this),
       colours(*this),
       books(*this),
       exit(*this),
       book_list(*this),
       navigation(*this),
-      footnotes(*this) {}
+      footnotes(*this),
+      comments(*this),
+      marks(*this),
+      search(*this),
+      hyperlinks(*this),
+      figures(*this),
+      help_screens(*this),
+      charts(*this),
+      output(*this),
+      install(*this) {}
 
 App::~App() = default;
 

@@ -7,18 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "annotations/comments.hpp"
 #include "annotations/footnotes.hpp"
-#include "annotations/location_record.hpp"
+#include "annotations/marks.hpp"
 #include "annotations/region_editor.hpp"
 #include "app/options.hpp"
 #include "bookstore/book_list.hpp"
-#include "bookstore/book_records.hpp"
 #include "bookstore/book_store.hpp"
 #include "bookstore/exit_report.hpp"
 #include "forms/ui.hpp"
+#include "install/install.hpp"
+#include "os/directory.hpp"
+#include "output/output.hpp"
 #include "reader/navigation.hpp"
 #include "reader/reader_window.hpp"
+#include "records/book_records.hpp"
+#include "records/location_record.hpp"
+#include "screens/chart_viewer.hpp"
 #include "screens/colours.hpp"
+#include "screens/help_screens.hpp"
+#include "search/figure_viewer.hpp"
+#include "search/hyperlinks.hpp"
+#include "search/search.hpp"
 
 namespace app {
 
@@ -40,9 +50,10 @@ class App {
 
   forms::Ui& ui;
   Options options;
-  // The book directory: every file name is resolved against it; the process never changes
-  // its own working directory.
-  const std::filesystem::path& dir() const { return options.book_directory; }
+  // The book directory: every file name is resolved in it, through its one kept listing; the
+  // process never changes its own working directory.
+  os::Directory directory;
+  const std::filesystem::path& dir() const { return directory.path(); }
 
   // ---- the open book
   std::string current_book_file;
@@ -104,14 +115,16 @@ class App {
   bool print_to_printer = false;
 
   // ---- the record buffers shared by all subsystems
-  bookstore::DirectoryBuffer directory_buffer{};
-  bookstore::PageBuffer page_buffer{};
-  annotations::LocationBuffer location_buffer{};
+  records::DirectoryBuffer directory_buffer{};
+  records::PageBuffer page_buffer{};
+  records::LocationBuffer location_buffer{};
 
   // ---- the editor's state lives for the whole run
   annotations::EditorState editor_state;
 
-  // ---- subsystems (constructed after the state above, in this order)
+  // ---- subsystems (constructed after the state above, in this order). The reader window
+  // comes first: it holds the menu bar and the quick-key table that the others attach their
+  // commands to.
   reader::ReaderWindow reader;
   screens::Colours colours;
   bookstore::BookStore books;
@@ -119,6 +132,15 @@ class App {
   bookstore::BookList book_list;
   reader::Navigation navigation;
   annotations::Footnotes footnotes;
+  annotations::Comments comments;
+  annotations::Marks marks;
+  search::Search search;
+  search::Hyperlinks hyperlinks;
+  search::FigureViewer figures;
+  screens::HelpScreens help_screens;
+  screens::ChartViewer charts;
+  output::Output output;
+  install::Install install;
 
   // Shorthand for the reader window's form.
   reader::Form2& form2() { return reader.form2; }

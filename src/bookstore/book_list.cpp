@@ -1,6 +1,7 @@
 #include "bookstore/book_list.hpp"
 
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
@@ -24,12 +25,13 @@ void select_open_book(app::App& app) {
 }  // namespace
 
 BookList::BookList(app::App& app) : app_(app) {
+  app_.form2().newbook->attach([this] { newbook(); });
   forms::ListBox& l = *app_.form2().List2;
   l.on_key_down = [this](int& code, int shift) {
-    trapped(location::book_list_keys, [&] { key_down(code, shift); });
+    app::trapped(app::location::book_list_keys, [&] { key_down(code, shift); });
   };
   l.on_mouse_down = [this](int button, int, int, int) {
-    trapped(location::book_list_keys, [&] {
+    app::trapped(app::location::book_list_keys, [&] {
       int code = button == 1 ? forms::key::enter : forms::key::escape;
       key_down(code, 0);
     });
@@ -62,12 +64,12 @@ void BookList::key_down(int& code, int shift) {
     case forms::key::enter:
       open_selected_book();
       f.List2->visible = false;
-      app_.navigation.load_marker_list();
+      app_.marks.load_marker_list();
       break;
     case forms::key::escape:
       f.List2->visible = false;
       select_open_book(app_);
-      app_.navigation.load_marker_list();
+      app_.marks.load_marker_list();
       break;
     case forms::key::del:
       remove_selected_book();
@@ -88,17 +90,17 @@ void BookList::remove_selected_book() {
                          " " + book;
   if (app_.ui.message_box(question, forms::box::ok_cancel) != forms::box::ok) return;
   app_.ui.hide_all_forms();
-  os::remove_file(app_.dir(), book);
+  app_.directory.remove_file(book);
   // The book's marks and hyperflags go with it; its comments, footnotes and footnote switch
   // stay.
   for (const char* ext : {"HRK", "MRK"}) {
-    std::string companion = companion_name(book, ext);
-    if (os::file_exists(app_.dir(), companion)) os::remove_file(app_.dir(), companion);
+    std::string companion = records::companion_name(book, ext);
+    if (app_.directory.file_exists(companion)) app_.directory.remove_file(companion);
   }
-  os::remove_matching(app_.dir(), "*.TMP");
+  app_.directory.remove_matching("*.TMP");
   app_.books.scan_books();
   if (f.List2->count() == 0) app_.exit.exit_report();
-  app_.navigation.clear_return_points();
+  app_.search.clear_return_points();
   open_selected_book();
 }
 

@@ -1,9 +1,10 @@
 #include "bookstore/book_store.hpp"
 
-#include <cctype>
-#include <functional>
+#include <array>
+#include <vector>
 
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 #include "os/commands.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
@@ -18,7 +19,6 @@ namespace {
 
 const std::string kStatusLine = "[ F1 - Help ]    [ Alt/M - Menu ]";
 const std::string kInfoHint = "    [ Alt/I - Info ]";
-constexpr int kMenuArraySize = 20;
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -28,12 +28,27 @@ std::string name_before_point(const std::string& file) { return file.substr(0, f
 
 }  // namespace
 
-BookStore::BookStore(app::App& app) : app_(app) {}
+BookStore::BookStore(app::App& app) : app_(app) {
+  reader::Form2& f = app_.form2();
+  f.menexit->attach([this] { confirm_exit(); });
+  // ZEBCALC.COM is "&Calc"; choosing it runs ZEB + Calc + .COM.
+  for (std::size_t i = 0; i < f.mencomarray.size(); ++i)
+    f.mencomarray[i]->attach([this, i] {
+      if (i < extra_programs_.size()) run_external_program("ZEB" + extra_programs_[i] + ".COM", false);
+    });
+  for (std::size_t i = 0; i < f.mnufilearray.size(); ++i)
+    f.mnufilearray[i]->attach([this, i] {
+      if (i >= info_files_.size()) return;
+      app_.result_code = 3;
+      app_.line_marker = 0;
+      app_.figures.show_figure(info_files_[i] + ".UXT");
+    });
+}
 
 // ---------------------------------------------------------------- start-up
 
 void BookStore::start_up() {
-  trapped(location::start_up, [&] {
+  app::trapped(app::location::start_up, [&] {
     reader::Form2& f = app_.form2();
     app_.program_version = "Read V-8.3";
     app_.status_line = kStatusLine;
@@ -42,15 +57,15 @@ void BookStore::start_up() {
     app_.book_files.assign(static_cast<std::size_t>(app_.max_books) + 1, std::string());
 
     app_.start_directory = app_.dir();
-    f.File1->directory = app_.dir().string();
+    f.File1->directory = &app_.directory;
     app_.reader.set_hit_colours();
     app_.hyperflag_edit = app_.options.hyperflag_edit;
     app_.colours.start_up();
-    if (os::file_exists(app_.dir(), "DAT.ERR")) os::remove_file(app_.dir(), "DAT.ERR");
-    app_.hyperlink_index_present = os::file_exists(app_.dir(), "index.hyp");
+    if (app_.directory.file_exists("DAT.ERR")) app_.directory.remove_file("DAT.ERR");
+    app_.hyperlink_index_present = app_.directory.file_exists("index.hyp");
 
     bool some_book_file =
-        os::any_matching(app_.dir(), "DATA.*") || os::any_matching(app_.dir(), "READ*.EXE");
+        app_.directory.any_matching("DATA.*") || app_.directory.any_matching("READ*.EXE");
     check_disk_access();
     if (some_book_file) {
       build_extra_programs_menu();
@@ -66,19 +81,13 @@ void BookStore::start_up() {
   });
 }
 
-void BookStore::start_without_books() {
-  app_.form2().Timer1->enabled = false;
-  // The install dialog opens here; a dialog that leaves no book ends the program.
-  app_.exit.exit_report();
-}
-
 void BookStore::check_disk_access() {
-  trapped(location::check_disk_access, [&] {
+  app::trapped(app::location::check_disk_access, [&] {
     {
-      os::TextOutput probe(os::resolve(app_.dir(), "zeb.tmp"), os::TextOutput::Mode::create);
+      os::TextOutput probe(app_.directory.resolve_inside("zeb.tmp"), os::TextOutput::Mode::create);
       probe.close();
     }
-    os::remove_file(app_.dir(), "zeb.tmp");
+    app_.directory.remove_file("zeb.tmp");
   });
 }
 
@@ -94,16 +103,16 @@ void BookStore::append_dat_err_line(const std::string& name, float found) {
                          .zone()
                          .number(found)
                          .str();
-  os::TextOutput log(os::resolve(app_.dir(), "DAT.ERR"), os::TextOutput::Mode::append);
+  os::TextOutput log(app_.directory.resolve_inside("DAT.ERR"), os::TextOutput::Mode::append);
   log.write_line(line);
   log.close();
 }
 
 void BookStore::scan_books() {
-  trapped(location::scan_books, [&] {
+  app::trapped(app::location::scan_books, [&] {
     reader::Form2& f = app_.form2();
     app_.footnote_pane_open = false;
-    if (!os::any_matching(app_.dir(), "DATA.*") && !os::any_matching(app_.dir(), "READ*.EXE")) {
+    if (!app_.directory.any_matching("DATA.*") && !app_.directory.any_matching("READ*.EXE")) {
       app_.ui.message_box("No DATA.*");
       app_.exit.exit_report();
     }
@@ -111,22 +120,22 @@ void BookStore::scan_books() {
     app_.book_files.assign(static_cast<std::size_t>(app_.max_books) + 1, std::string());
     bool full = false;
     for (const char* pattern : {"DATA.*", "READ*.EXE"}) {
-      for (const std::string& found : os::list_matching(app_.dir(), pattern)) {
+      for (const std::string& found : app_.directory.list_matching(pattern)) {
         std::string name = text::ascii_upper(found);
         if (name == "READER.EXE") continue;
-        BookCheck check = check_book(app_.dir(), found);
-        if (check.status == BookCheckStatus::too_short || check.status == BookCheckStatus::no_marker ||
-            check.status == BookCheckStatus::name_mismatch)
+        records::BookCheck check = records::check_book(app_.dir(), found);
+        if (check.status == records::BookCheckStatus::too_short || check.status == records::BookCheckStatus::no_marker ||
+            check.status == records::BookCheckStatus::name_mismatch)
           continue;
         if (f.List2->count() >= app_.max_books) {
           full = true;
           break;
         }
-        if (check.status == BookCheckStatus::wrong_version) {
+        if (check.status == records::BookCheckStatus::wrong_version) {
           append_dat_err_line(name, check.data_version);
           continue;
         }
-        f.List2->add_item(std::string(ConstTrailerRecord(check.trailer).book_title()));
+        f.List2->add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
         app_.book_files[static_cast<std::size_t>(f.List2->count())] = name;
       }
       if (full) break;
@@ -139,7 +148,7 @@ void BookStore::scan_books() {
 void BookStore::reload_books() {
   reader::Form2& f = app_.form2();
   scan_books();
-  app_.navigation.load_marker_list();
+  app_.marks.load_marker_list();
   if (f.List2->count() == 0) {
     f.Timer1->enabled = true;
     app_.result_code = -1;
@@ -152,51 +161,42 @@ void BookStore::reload_books() {
 }
 
 void BookStore::open_book(int b) {
-  trapped(location::open_book, [&] {
+  app::trapped(app::location::open_book, [&] {
     reader::Form2& f = app_.form2();
-    forms::MenuBar& bar = f.menu_bar();
     app_.current_book_file = app_.book_files.at(static_cast<std::size_t>(b));
     const std::string& book = app_.current_book_file;
-    app_.comment_file = companion_name(book, "CMT");
-    app_.footnote_file = companion_name(book, "FOT");
-    std::string switch_file = companion_name(book, "CFT");
+    app_.comment_file = records::companion_name(book, "CMT");
+    app_.footnote_file = records::companion_name(book, "FOT");
+    std::string switch_file = records::companion_name(book, "CFT");
 
-    if (os::file_exists(app_.dir(), switch_file)) {
-      os::TextInput in(os::resolve(app_.dir(), switch_file));
+    if (app_.directory.file_exists(switch_file)) {
+      os::TextInput in(app_.directory.resolve_inside(switch_file));
       app_.footnote_indicator = static_cast<int>(text::round_half_even(in.read_number()));
     }
-    forms::MenuItem* split = bar.find("mensplitscreen");
-    if (os::file_exists(app_.dir(), app_.footnote_file)) {
-      if (app_.options.footnote_switch) app_.footnote_indicator = app::flag_true;
-      split->visible = true;
-    } else {
-      split->visible = false;
-    }
-    forms::MenuItem* comments = bar.find("mencomments");
-    if (os::file_exists(app_.dir(), app_.comment_file)) {
-      if (app_.options.comment_switch) app_.comment_indicator = app::flag_true;
-      comments->visible = true;
-    } else {
-      comments->visible = false;
-    }
-    build_comment_menu();
+    bool has_footnotes = app_.directory.file_exists(app_.footnote_file);
+    if (has_footnotes && app_.options.footnote_switch) app_.footnote_indicator = app::flag_true;
+    f.mensplitscreen->visible = has_footnotes;
+    bool has_comments = app_.directory.file_exists(app_.comment_file);
+    if (has_comments && app_.options.comment_switch) app_.comment_indicator = app::flag_true;
+    f.mencomments->visible = has_comments;
+    app_.comments.build_comment_menu();
 
-    BookFile file(os::resolve(app_.dir(), book));
+    records::BookFile file(app_.directory.resolve_inside(book));
     file.read_trailer(app_.directory_buffer);
-    ConstTrailerRecord trailer(app_.directory_buffer);
-    std::int32_t count = bounded_chapter_count(trailer, file.length());
+    records::ConstTrailerRecord trailer(app_.directory_buffer);
+    std::int32_t count = records::bounded_chapter_count(trailer, file.length());
     file.close();
     app_.chapter_codes = std::string(trailer.chapter_codes());
     app_.chapter_base = trailer.chapter_base();
     app_.page_base = trailer.page_base();
     app_.total_pages = trailer.total_pages();
     app_.book_title_line = std::string(trailer.title_line());
-    app_.numbered_chapter_count = numbered_chapter_count(app_.chapter_codes, count);
+    app_.numbered_chapter_count = records::numbered_chapter_count(app_.chapter_codes, count);
 
     f.List3->width = trailer.chapter_count() < 100 ? 6 : 7;
     f.List3->visible = false;
     f.List3->clear();
-    for (std::string& label : chapter_list_labels(app_.chapter_codes, count))
+    for (std::string& label : records::chapter_list_labels(app_.chapter_codes, count))
       f.List3->add_item(std::move(label));
     f.List3->set_list_index(0);
     f.VScroll2->maximum = f.List3->count();
@@ -211,92 +211,64 @@ void BookStore::open_book(int b) {
 
 namespace {
 
-// Shows element i of a menu item array for each of the files (at most the array's size), with
-// the caption "&" + the name `caption_of` gives and `choose` as its action; hides the rest.
-void fill_menu_array(forms::MenuBar& bar, const char* array, const std::vector<std::string>& files,
-                     const std::function<std::string(std::string)>& caption_of,
-                     const std::function<void(const std::string&)>& choose) {
-  for (int i = 0; i < kMenuArraySize; ++i) {
-    forms::MenuItem* item = bar.find(array, i);
-    if (i >= static_cast<int>(files.size())) {
-      item->visible = false;
-      continue;
-    }
-    std::string name = caption_of(text::ascii_lower(name_before_point(files[static_cast<std::size_t>(i)])));
-    item->caption = "&" + name;
-    item->visible = true;
-    item->on_click = [choose, name] { choose(name); };
+// Shows element i of a menu item array for each of the names (at most the array's size), with
+// the caption "&" + the name; hides the rest.
+template <std::size_t N>
+void fill_menu_array(const std::array<forms::MenuItem*, N>& items,
+                     const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < N; ++i) {
+    items[i]->visible = i < names.size();
+    if (i < names.size()) items[i]->caption = "&" + names[i];
   }
 }
 
 void raise_letter(std::string& s, std::size_t at) {
-  if (at < s.size()) s[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[at])));
+  if (at < s.size() && s[at] >= 'a' && s[at] <= 'z') s[at] = static_cast<char>(s[at] - 'a' + 'A');
+}
+
+// The names the menu shows for the files: the name before the point, lower-cased, made by
+// `shape`, at most as many as the menu holds.
+template <std::size_t N, class Shape>
+std::vector<std::string> menu_names(const std::vector<std::string>& files, Shape shape) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < files.size() && i < N; ++i)
+    names.push_back(shape(text::ascii_lower(name_before_point(files[i]))));
+  return names;
 }
 
 }  // namespace
 
 void BookStore::build_extra_programs_menu() {
-  forms::MenuBar& bar = app_.form2().menu_bar();
-  auto programs = os::list_matching(app_.dir(), "ZEB*.COM");
-  if (!programs.empty()) bar.find("menxtra")->visible = true;
-  // ZEBCALC.COM is "&Calc"; choosing it runs ZEB + Calc + .COM.
-  fill_menu_array(
-      bar, "mencomarray", programs,
-      [](std::string stem) {
-        stem = stem.size() > 3 ? stem.substr(3) : std::string();
-        raise_letter(stem, 0);
-        return stem;
-      },
-      [this](const std::string& name) { run_external_program("ZEB" + name + ".COM", false); });
+  reader::Form2& f = app_.form2();
+  auto programs = app_.directory.list_matching("ZEB*.COM");
+  if (!programs.empty()) f.menxtra->visible = true;
+  extra_programs_ = menu_names<reader::Form2::menu_array_size>(programs, [](std::string stem) {
+    stem = stem.size() > 3 ? stem.substr(3) : std::string();
+    raise_letter(stem, 0);
+    return stem;
+  });
+  fill_menu_array(f.mencomarray, extra_programs_);
 }
 
 void BookStore::build_info_files_menu() {
   reader::Form2& f = app_.form2();
-  forms::MenuBar& bar = f.menu_bar();
-  auto files = os::list_matching(app_.dir(), "*.UXT");
+  auto files = app_.directory.list_matching("*.UXT");
   if (files.empty()) {
     f.Label25->caption = kStatusLine;
     return;
   }
   if (!ends_with(app_.status_line, kInfoHint)) app_.status_line += kInfoHint;
   f.Label25->caption = app_.status_line;
-  bar.find("infofiles")->visible = true;
+  f.infofiles->visible = true;
   // INDEX.UXT is "&Index"; a name that begins with a number above 0 has the letter after the
   // number raised (12NOTES.UXT is "&12Notes").
-  fill_menu_array(
-      bar, "mnufilearray", files,
-      [](std::string stem) {
-        std::size_t digits = 0;
-        while (digits < stem.size() && std::isdigit(static_cast<unsigned char>(stem[digits])))
-          ++digits;
-        raise_letter(stem, digits > 0 && text::leading_number(stem) > 0 ? digits : 0);
-        return stem;
-      },
-      [this](const std::string& name) {
-        app_.result_code = 3;
-        app_.line_marker = 0;
-        app_.navigation.show_figure(name + ".UXT");
-      });
-}
-
-void BookStore::build_comment_menu() {
-  forms::MenuBar& bar = app_.form2().menu_bar();
-  forms::MenuItem* menu = bar.find("mencoment");
-  std::string base = app_.comment_file.substr(0, app_.comment_file.find('.') + 1);
-  auto matches = os::list_matching(app_.dir(), base + "CM*");
-  std::vector<std::string> alternates;
-  for (auto& m : matches)
-    if (!text::iequals(m.substr(m.size() >= 3 ? m.size() - 3 : 0), "CMT")) alternates.push_back(m);
-  if (alternates.empty()) {
-    menu->visible = false;
-    return;
-  }
-  menu->visible = true;
-  for (int i = 0; i <= 9; ++i) bar.find("mentarray", i)->visible = i == 0;
-  for (auto& m : alternates) {
-    char last = m.back();
-    if (last >= '1' && last <= '9') bar.find("mentarray", last - '0')->visible = true;
-  }
+  info_files_ = menu_names<reader::Form2::menu_array_size>(files, [](std::string stem) {
+    std::size_t digits = 0;
+    while (digits < stem.size() && stem[digits] >= '0' && stem[digits] <= '9') ++digits;
+    raise_letter(stem, digits > 0 && text::leading_number(stem) > 0 ? digits : 0);
+    return stem;
+  });
+  fill_menu_array(f.mnufilearray, info_files_);
 }
 
 // ---------------------------------------------------------------- programs and the end
@@ -311,7 +283,7 @@ void BookStore::run_external_program(const std::string& command, bool echo) {
     at = end + 1;
   }
   if (argv.empty()) return;
-  argv[0] = os::resolve(app_.dir(), argv[0]).string();
+  argv[0] = app_.directory.resolve_inside(argv[0]).string();
   int status = 0;
   app_.ui.hide_all_forms();
   app_.ui.run_suspended([&] {

@@ -73,7 +73,7 @@ std::string ExitReport::report_text(const os::Failure* failure) const {
 
 std::string ExitReport::report_head(const os::Failure* failure) const {
   MemoryFigures mem = memory_figures();
-  float version = ConstPageRecord(app_.page_buffer).data_version();
+  float version = records::ConstPageRecord(app_.page_buffer).data_version();
   std::ostringstream out;
   out << "Version " << kArrow << " " << app_.program_version << "\n";
   out << "\n";
@@ -122,7 +122,7 @@ void ExitReport::exit_report(const os::Failure& failure) {
   if (n != 75) {
     // The log only grows; a failure while writing it is not handled further.
     try {
-      os::TextOutput log(os::resolve(app_.dir(), "READER.ERR"), os::TextOutput::Mode::append);
+      os::TextOutput log(app_.directory.resolve_inside("READER.ERR"), os::TextOutput::Mode::append);
       std::istringstream in(lines);
       for (std::string line; std::getline(in, line);) log.write_line(line);
       log.close();

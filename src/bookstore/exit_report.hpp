@@ -18,33 +18,6 @@ struct ExitProgram {
   std::string report;  // code page 850 lines, each ended by a line feed
 };
 
-// The program locations the failure traps stand at ("ErLine" in the report).
-namespace location {
-inline constexpr int start_up = 1;
-inline constexpr int check_disk_access = 2;
-inline constexpr int scan_books = 3;
-inline constexpr int open_book = 4;
-inline constexpr int open_chapter = 5;
-inline constexpr int show_page = 6;
-inline constexpr int page_list_keys = 7;
-inline constexpr int book_list_keys = 8;
-inline constexpr int footnotes = 9;
-inline constexpr int menu_command = 10;
-inline constexpr int event_loop = 11;
-}  // namespace location
-
-// Runs f; a failure that leaves it carries `where` as its program location unless an inner
-// trap gave it one already.
-template <class F>
-decltype(auto) trapped(int where, F&& f) {
-  try {
-    return std::forward<F>(f)();
-  } catch (os::Failure& failure) {
-    if (failure.location() == 0) failure.set_location(where);
-    throw;
-  }
-}
-
 class ExitReport {
  public:
   explicit ExitReport(app::App& app);

@@ -8,16 +8,12 @@
 
 #include "forms/keys.hpp"
 #include "forms/screen.hpp"
+#include "os/signals.hpp"
 
 namespace forms {
 
-// Thrown out of wait_input() / poll_input() when the user or the system asked the program to
-// stop (SIGINT, SIGTERM, SIGHUP). It unwinds everything: the terminal is restored on the way
-// out, and the program ends as that signal would have ended it.
-struct Interrupted {
-  int signal_number;
-};
-
+// wait_input() and poll_input() throw os::Interrupted when the user or the system asked the
+// program to stop (os/signals.hpp).
 class Backend {
  public:
   virtual ~Backend() = default;

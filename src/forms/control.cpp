@@ -5,7 +5,7 @@
 #include "forms/form.hpp"
 #include "forms/keys.hpp"
 #include "forms/ui.hpp"
-#include "os/names.hpp"
+#include "os/directory.hpp"
 
 namespace forms {
 
@@ -255,8 +255,8 @@ FileList::FileList(std::string name, int left_, int top_, int width_, int height
 
 void FileList::refresh() {
   clear();
-  for (auto& entry : os::list_matching(directory.empty() ? "." : directory, pattern))
-    add_item(entry);
+  if (directory == nullptr) return;
+  for (auto& entry : directory->list_matching(pattern)) add_item(entry);
 }
 
 // ---------------------------------------------------------------- CommandButton

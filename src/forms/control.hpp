@@ -12,6 +12,10 @@
 
 #include "forms/screen.hpp"
 
+namespace os {
+class Directory;
+}
+
 namespace forms {
 
 class Ui;
@@ -161,7 +165,8 @@ class FileList : public ListBox {
  public:
   FileList(std::string name, int left, int top, int width, int height, std::string pattern);
   std::string pattern;
-  std::string directory;
+  // The directory listed; without one the list stays empty.
+  os::Directory* directory = nullptr;
   void refresh();  // re-reads the directory
   const std::string& file_name() const { return text(); }
 };

@@ -63,9 +63,11 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-  enum class Kind { press, release };
+  // A wheel notch is a kind of its own: button tells the direction, -1 away from the user
+  // (the text moves back), +1 towards the user (on through the text).
+  enum class Kind { press, release, wheel };
   Kind kind = Kind::press;
-  int button = 1;  // 1 left, 2 right
+  int button = 1;  // 1 left, 2 right; for a wheel notch -1 or +1
   int shift = 0;
   int col = 0;  // screen cell
   int row = 0;

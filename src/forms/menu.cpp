@@ -1,9 +1,20 @@
 #include "forms/menu.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace forms {
 
 MenuItem::MenuItem(std::string name, std::string caption_, int shortcut_, int index_)
     : caption(std::move(caption_)), shortcut(shortcut_), index(index_), name_(std::move(name)) {}
+
+void MenuItem::attach(std::function<void()> action) {
+  if (action_) {
+    std::fprintf(stderr, "menu item %s: a command is attached twice\n", name_.c_str());
+    std::abort();
+  }
+  action_ = std::move(action);
+}
 
 char MenuItem::access_letter() const {
   auto amp = caption.find('&');

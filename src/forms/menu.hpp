@@ -21,7 +21,12 @@ class MenuItem {
   int index = -1;       // position within an item array, −1 outside one
   bool visible = true;
   bool enabled = true;
-  std::function<void()> on_click;
+
+  // The command behind the item. Each item has one owner, who attaches it once: a second
+  // attach is a programming error and stops the program with the item's name.
+  void attach(std::function<void()> action);
+  bool attached() const { return static_cast<bool>(action_); }
+  const std::function<void()>& action() const { return action_; }
 
   bool separator() const { return caption == "-"; }
   // The access letter (upper case) of "&Help" is 'H'; 0 when there is none.
@@ -39,6 +44,7 @@ class MenuItem {
 
  private:
   std::string name_;
+  std::function<void()> action_;
   std::vector<std::unique_ptr<MenuItem>> items_;
 };
 

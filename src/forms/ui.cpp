@@ -462,7 +462,7 @@ void Ui::close_menu() {
 
 void Ui::pick_menu_item(MenuItem& item) {
   close_menu();
-  if (item.on_click) post(item.on_click);
+  if (item.action()) post(item.action());
 }
 
 void Ui::move_menu_selection(int step) {

@@ -1,19 +1,10 @@
 #include "os/names.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <system_error>
-
-#include "os/failure.hpp"
-#include "text/strings.hpp"
 
 namespace os {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool is_name_char(unsigned char c) {
   if (c < 32 || c == 127) return false;
@@ -62,11 +53,6 @@ std::pair<std::string_view, std::string_view> split(std::string_view name) {
   return {name.substr(0, point), name.substr(point + 1)};
 }
 
-bool listing_order(const std::string& a, const std::string& b) {
-  std::string ua = text::ascii_upper(a), ub = text::ascii_upper(b);
-  return ua != ub ? ua < ub : a < b;
-}
-
 }  // namespace
 
 bool is_dos_name(std::string_view name) {
@@ -82,54 +68,6 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
   auto [name_base, name_extension] = split(name);
   return part_matches<8>(pattern_base, name_base) &&
          part_matches<3>(pattern_extension, name_extension);
-}
-
-std::vector<std::string> list_matching(const fs::path& dir, std::string_view pattern) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) {
-    int err = ec.value();
-    if (err == ENOENT || err == ENOTDIR) return names;
-    throw failure_from_errno(err);
-  }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (!matches_pattern(pattern, name)) continue;
-    std::error_code status_ec;
-    if (it->is_regular_file(status_ec)) names.push_back(std::move(name));
-  }
-  if (ec) throw failure_from_errno(ec.value());
-  std::sort(names.begin(), names.end(), listing_order);
-  return names;
-}
-
-bool any_matching(const fs::path& dir, std::string_view pattern) {
-  return !list_matching(dir, pattern).empty();
-}
-
-fs::path resolve(const fs::path& dir, std::string_view name) {
-  fs::path exact = dir / name;
-  struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  if (name.empty() || name.find('/') != std::string_view::npos) return exact;
-
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return exact;
-  std::string best;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (text::iequals(entry, name) && (best.empty() || listing_order(entry, best))) best = entry;
-  }
-  return best.empty() ? exact : dir / best;
-}
-
-fs::path resolve(const fs::path& path) {
-  if (!path.has_filename()) return path;
-  fs::path parent = path.parent_path();
-  if (parent.empty()) return resolve(fs::path("."), path.filename().string()).filename();
-  return resolve(parent, path.filename().string());
 }
 
 }  // namespace os

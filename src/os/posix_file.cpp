@@ -30,8 +30,7 @@ void FileDescriptor::close() {
   if (::close(fd) != 0 && errno != EINTR) throw failure_from_errno(errno);
 }
 
-FileDescriptor open_file(const std::filesystem::path& given, OpenMode mode) {
-  std::filesystem::path path = resolve(given);
+FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::read:

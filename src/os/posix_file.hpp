@@ -34,8 +34,8 @@ class FileDescriptor {
 
 enum class OpenMode { read, read_write, write_truncate, append };
 
-// Opens `path`, finding the file without regard to letter case. A missing file gives Failure
-// 53 in read mode; the other modes create it, and a name that is not a valid short name gives
+// Opens `path` as given (os::Directory finds names without regard to letter case). A missing
+// file gives Failure 53 in read mode; the other modes create it, and a name that is not a valid short name gives
 // Failure 64 then. A directory gives Failure 75.
 FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode);
 

@@ -1,6 +1,7 @@
 #include "reader/navigation.hpp"
 
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
@@ -12,88 +13,18 @@ using namespace forms;
 
 namespace {
 
-constexpr int kArraySize = 20;
-
 bool is_digit_key(int code) { return code >= '0' && code <= '9'; }
 
 }  // namespace
 
 Navigation::Navigation(app::App& app) : app_(app) {
-  build_menu_bar();
   wire_page_list();
   wire_chapter_list();
   wire_labels();
-  app_.form2().Timer1->on_timer = [this] { app_.books.start_without_books(); };
+  app_.reader.quick_keys.attach('H', [this] { show_quick_key_legend(); });
 }
 
-// ---------------------------------------------------------------- the menu bar
-
-void Navigation::build_menu_bar() {
-  MenuBar& bar = app_.form2().menu_bar();
-  auto pass_key = [this](int code) {
-    return [this, code] {
-      int k = code;
-      page_list_key_down(k, 0);
-    };
-  };
-  auto nothing_yet = [] {};
-
-  MenuItem& men = bar.add_menu("men", "&Menu");
-  men.add("menhelp", "&Help", key::f1).on_click = [this] { show_help(); };
-  men.add("minfo", "&About Program").on_click = [this] { show_information(); };
-  men.add("s1", "-");
-  men.add("prinscreen", "&Print Screen", key::f2).on_click = nothing_yet;
-  men.add("screedisk", "&Disk Screen Save", key::f3).on_click = nothing_yet;
-  men.add("s2", "-");
-  men.add("setmark", "&Set Book Mark", key::f4).on_click = nothing_yet;
-  men.add("gomark", "&Go To Book Mark", key::f5).on_click = nothing_yet;
-  men.add("newbook", "&Book Select", key::f6).on_click = [this] { app_.book_list.newbook(); };
-  men.add("s3", "-");
-  men.add("mensearch", "&Find / HyperSearch", key::f7).on_click = nothing_yet;
-  men.add("retsearch", "&Return to Hyp Start").on_click = pass_key('R');
-  men.add("coun", "&Word Line Count").on_click = nothing_yet;
-  men.add("s4", "-");
-  men.add("defsave", "&Current Color Save").on_click = [this] { app_.colours.save_colours(); };
-  men.add("menoriginal", "&Original Color").on_click = [this] {
-    app_.colours.set_original_colours();
-    app_.colours.save_colours();
-  };
-  men.add("mono", "&Mono Color").on_click = [this] {
-    app_.colours.set_mono_colours();
-    app_.colours.save_colours();
-  };
-  men.add("s5", "-");
-  men.add("install", "&Install New Book").on_click = nothing_yet;
-  men.add("s", "-");
-  men.add("menexit", "&Quit / Exit").on_click = [this] { app_.books.confirm_exit(); };
-
-  MenuItem& info = bar.add_menu("infofiles", "&Information");
-  info.visible = false;
-  for (int i = 0; i < kArraySize; ++i) info.add("mnufilearray", "", 0, i).visible = false;
-
-  MenuItem& view = bar.add_menu("menoverview", "&View");
-  view.add("meneditfoot", "&Edit Footnote").on_click = pass_key('E');
-  view.add("mensplitscreen", "&Footnote Tog", key::f8).on_click = [this] {
-    app_.footnotes.toggle_footnote_pane();
-  };
-  view.add("mencomments", "&Comments Toggle", key::f9).on_click = nothing_yet;
-  view.add("menview", "&Overview", key::f10).on_click = nothing_yet;
-
-  MenuItem& special = bar.add_menu("menspecial", "&Functions");
-  special.add("menprint", "&Print").on_click = nothing_yet;
-  special.add("menbookdump", "&Book Dump").on_click = nothing_yet;
-  special.add("mentrans", "&Translate").on_click = nothing_yet;
-
-  MenuItem& extra = bar.add_menu("menxtra", "&Xtra");
-  extra.visible = false;
-  for (int i = 0; i < kArraySize; ++i) extra.add("mencomarray", "", 0, i).visible = false;
-
-  MenuItem& sets = bar.add_menu("mencoment", "&Cmnts");
-  sets.visible = false;
-  sets.add("mentarray", "&C - Comment", 0, 0).on_click = nothing_yet;
-  for (int i = 1; i <= 9; ++i)
-    sets.add("mentarray", "&" + std::to_string(i) + " - Comment", 0, i).on_click = nothing_yet;
-}
+void Navigation::pass_key(int code) { page_list_key_down(code, 0); }
 
 // ---------------------------------------------------------------- positions
 
@@ -118,7 +49,7 @@ void Navigation::next_page() {
 
 void Navigation::go_to_location() {
   Form2& f = app_.form2();
-  annotations::ConstLocationRecord rec(app_.location_buffer);
+  records::ConstLocationRecord rec(app_.location_buffer);
   app_.reader.open_chapter(static_cast<int>(rec.chapter_number()));
   f.List1->set_list_index(static_cast<int>(rec.page_index()));
   f.List3->set_list_index(static_cast<int>(rec.chapter_index()));
@@ -135,7 +66,7 @@ void Navigation::go_to_location() {
 void Navigation::capture_location() {
   Form2& f = app_.form2();
   if (f.List1->count() == 0) return;
-  annotations::LocationRecord rec(app_.location_buffer);
+  records::LocationRecord rec(app_.location_buffer);
   int page_index = f.List1->list_index();
   int chapter_index = f.List3->list_index();
   rec.set_book_file(app_.current_book_file);
@@ -155,11 +86,11 @@ void Navigation::wire_page_list() {
   ListBox& l = *app_.form2().List1;
   l.on_got_focus = [this] { page_list_got_focus(); };
   l.on_key_down = [this](int& code, int shift) {
-    bookstore::trapped(bookstore::location::page_list_keys, [&] { page_list_key_down(code, shift); });
+    app::trapped(app::location::page_list_keys, [&] { page_list_key_down(code, shift); });
   };
   l.on_key_press = [this](int& ch) { page_list_key_press(ch); };
   l.on_key_up = [this](int& code, int shift) {
-    bookstore::trapped(bookstore::location::page_list_keys, [&] { page_list_key_up(code, shift); });
+    app::trapped(app::location::page_list_keys, [&] { page_list_key_up(code, shift); });
   };
   l.on_mouse_down = [this](int button, int, int, int) { page_list_mouse_down(button); };
   l.on_mouse_up = [this](int, int, int, int) { show_selected_page(); };
@@ -175,28 +106,6 @@ void Navigation::page_list_got_focus() {
   else
     app_.search_running = 0;
   f.Label25->caption = app_.status_line;
-}
-
-bool Navigation::quick_key_command(int code) {
-  switch (code) {
-    case 'V': return os::file_exists(app_.dir(), "master.crt");  // the chart viewer comes later
-    case 'E': app_.footnotes.edit_footnote_command(); return true;
-    case 'H': show_quick_key_legend(); return true;
-    case 'C': return app_.form2().menu_bar().find("mencomments")->visible;
-    case 'W': return true;
-    case 'F': return app_.search_running == 0;
-    case 'D': return true;
-    case 'O': return true;
-    case 'R': return true;
-    case 'M': return app_.hyperflag_edit;
-    case 'S': return true;
-    case 'G': return true;
-    case 'L': return true;
-    case 'J': return true;
-    case 'I': return true;
-    case 'P': return true;
-    default: return false;
-  }
 }
 
 void Navigation::page_list_key_down(int& code, int shift) {
@@ -231,7 +140,7 @@ void Navigation::page_list_key_down(int& code, int shift) {
   }
 
   bool marker_step = false;  // continue at the line marker drawing
-  if (quick_key_command(k)) {
+  if (app_.reader.quick_keys.run(k)) {
     marker_step = true;
   } else {
     if (app_.search_running == 1) {
@@ -350,7 +259,7 @@ void Navigation::wire_chapter_list() {
   ListBox& l = *app_.form2().List3;
   l.on_got_focus = [this] { chapter_list_got_focus(); };
   l.on_key_down = [this](int& code, int shift) {
-    bookstore::trapped(bookstore::location::page_list_keys, [&] { chapter_list_key_down(code, shift); });
+    app::trapped(app::location::page_list_keys, [&] { chapter_list_key_down(code, shift); });
   };
   l.on_key_press = [this](int& ch) {
     if (ch == key::escape) app_.books.confirm_exit();
@@ -396,7 +305,7 @@ void Navigation::chapter_list_key_up() {
   int c = f.List3->list_index();
   if (c < 0) return;
   app_.reader.read_chapter_record(c + 1);
-  bookstore::ConstChapterRecord chapter(app_.directory_buffer);
+  records::ConstChapterRecord chapter(app_.directory_buffer);
   f.Label21->caption = f.List2->text() + " - " + std::string(chapter.chapter_title());
   f.Label24->caption = text::number_plain(chapter.page_count());
 }
@@ -420,15 +329,15 @@ void Navigation::wire_labels() {
   };
   f.Label21->on_click = [this] { title_line_click(); };
   f.Label25->on_click = [this] { status_line_click(); };
-  f.Label29->on_click = [this] {
-    int k = 'R';
-    page_list_key_down(k, 0);
-  };
+  f.Label29->on_click = [this] { pass_key('R'); };
 }
 
 void Navigation::title_line_click() {
   Form2& f = app_.form2();
-  if (f.Picture2->visible) return;  // over the overview: go to a book mark, with the marks
+  if (f.Picture2->visible) {  // over the overview: go to a book mark
+    app_.marks.go_to_book_mark();
+    return;
+  }
   int target = 0;
   for (int i = 0; i < f.List3->count(); ++i) {
     if (f.List3->item(i).rfind("-C", 0) == 0) {
@@ -449,8 +358,9 @@ void Navigation::status_line_click() {
   if (f.Picture2->visible) {
     app_.reader.set_chapter_select_mode(false);
     f.Picture2->visible = false;
+  } else {
+    app_.help_screens.show_overview();
   }
-  // Otherwise the overview opens, once it exists.
 }
 
 // ---------------------------------------------------------------- legend and screens
@@ -480,43 +390,5 @@ std::string Navigation::quick_key_legend_text() {
 void Navigation::show_quick_key_legend() {
   app_.ui.message_box(quick_key_legend_text(), box::ok_only, "Quick Key Commands");
 }
-
-void Navigation::show_help() {
-  const std::string rule(26, static_cast<char>(196));
-  const std::string text = "    H = Quick Key Help   \r" + rule + "\r=   =  Foreground Color\r" +
-                           "-   =  Background Color\r" + rule + "\rSpace       = Line Marker\r" +
-                           std::string(1, static_cast<char>(27)) + " or Return = Next Chapter\r" +
-                           std::string(1, static_cast<char>(25)) + " or " +
-                           std::string(1, static_cast<char>(26)) + "      = Next Page\r" +
-                           std::string(1, static_cast<char>(24)) + " = Previous Page or Chap\r" +
-                           "Tab = Chap or Page Toggle\r" + rule + "\rPg Dn / Pg Up / Home / End\r" +
-                           rule + "\rClick on Word  = HypSearch\r" + rule +
-                           "\r[Esc-Exit]  [Alt/M - Menu]";
-  app_.ui.message_box(text, box::ok_only, app_.program_version);
-}
-
-void Navigation::show_information() {
-  const std::string rule(27, static_cast<char>(196));
-  const std::string arrow = std::string{static_cast<char>(196), static_cast<char>(16)};
-  std::string text = "         Program \r    Copyright (c) 2026 The Reader Developers\r";
-  text += "Book Reader   " + arrow + " " + app_.program_version + "\r";
-  text += "Data Version  " + arrow + " " +
-          text::number_plain(bookstore::ConstPageRecord(app_.page_buffer).data_version()) + "\r";
-  text += rule + "\r           Data            \r  Covered by Separate (c)\r";
-  if (!app_.book_title_line.empty()) {
-    std::string t = app_.book_title_line;
-    text += "    Process Date" + arrow + " " + (t.size() > 4 ? t.substr(t.size() - 4) : t) + "\r";
-  }
-  text += rule;
-  app_.ui.message_box(text, box::ok_only, "Copyright (c) Notice");
-}
-
-// ---------------------------------------------------------------- commands still to come
-
-void Navigation::load_marker_list() {}
-
-void Navigation::show_figure(const std::string&) {}
-
-void Navigation::clear_return_points() {}
 
 }  // namespace reader

@@ -1,8 +1,9 @@
 #pragma once
 // Navigation and quick keys of the reader window: the page list's key and mouse handlers (the
 // program's command dispatcher), the chapter list, the label clicks, chapter wrap, the line
-// marker keys, the quick-key legend, the menu bar and its entries, and the two primitives that
-// save and restore a reading position.
+// marker keys, the quick-key legend, and the two primitives that save and restore a reading
+// position. The menu bar and the quick-key table belong to the reader window; the commands
+// behind them to their subsystems.
 #include <string>
 
 namespace app {
@@ -20,24 +21,17 @@ class Navigation {
   void go_to_location();
   void capture_location();
   void show_quick_key_legend();
-  void show_help();
-  void show_information();
+  // The key code handed to the page list's key handler, as the menu entries and the return
+  // count that act like a key do.
+  void pass_key(int code);
 
   // The page's entry i (from 0) shown: show_page of first_page_before + i + 1.
   void show_selected_page();
-
-  // Commands of other subsystems that the keys and menus reach; those not built yet do
-  // nothing.
-  void load_marker_list();
-  // Empties the return list and blanks every return point.
-  void clear_return_points();
-  void show_figure(const std::string& file_name);
 
   // The quick-key text of the legend, exactly as shown.
   static std::string quick_key_legend_text();
 
  private:
-  void build_menu_bar();
   void wire_page_list();
   void wire_chapter_list();
   void wire_labels();
@@ -52,7 +46,6 @@ class Navigation {
   void open_selected_chapter();
   void title_line_click();
   void status_line_click();
-  bool quick_key_command(int code);
   void line_marker_space();
   void marker_up();
   app::App& app_;

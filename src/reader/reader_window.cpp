@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
 #include "bookstore/exit_report.hpp"
 #include "forms/keys.hpp"
 #include "os/files.hpp"
@@ -17,7 +18,7 @@ using forms::Align;
 Form2::Form2() : forms::Form("Form2", 0, 0, 80, 25) {
   back_colour = 7;
   fore_colour = 0;
-  menu_bar();  // the menu bar takes the first row; the navigation builds its menus
+  build_menu_bar();  // the menu bar takes the first row
   Frame1 = &add<forms::Frame>("Frame1", 0, 0, 80, 24);
   Frame2 = &add<forms::Frame>("Frame2", 16, 2, 62, 20);
   for (int k = 1; k <= 18; ++k)
@@ -73,6 +74,64 @@ Form2::Form2() : forms::Form("Form2", 0, 0, 80, 25) {
   Timer1 = &add<forms::Timer>("Timer1", 1);
 }
 
+void Form2::build_menu_bar() {
+  forms::MenuBar& bar = menu_bar();
+  men = &bar.add_menu("men", "&Menu");
+  menhelp = &men->add("menhelp", "&Help", forms::key::f1);
+  minfo = &men->add("minfo", "&About Program");
+  men->add("s1", "-");
+  prinscreen = &men->add("prinscreen", "&Print Screen", forms::key::f2);
+  screedisk = &men->add("screedisk", "&Disk Screen Save", forms::key::f3);
+  men->add("s2", "-");
+  setmark = &men->add("setmark", "&Set Book Mark", forms::key::f4);
+  gomark = &men->add("gomark", "&Go To Book Mark", forms::key::f5);
+  newbook = &men->add("newbook", "&Book Select", forms::key::f6);
+  men->add("s3", "-");
+  mensearch = &men->add("mensearch", "&Find / HyperSearch", forms::key::f7);
+  retsearch = &men->add("retsearch", "&Return to Hyp Start");
+  coun = &men->add("coun", "&Word Line Count");
+  men->add("s4", "-");
+  defsave = &men->add("defsave", "&Current Color Save");
+  menoriginal = &men->add("menoriginal", "&Original Color");
+  mono = &men->add("mono", "&Mono Color");
+  men->add("s5", "-");
+  install = &men->add("install", "&Install New Book");
+  men->add("s", "-");
+  menexit = &men->add("menexit", "&Quit / Exit");
+
+  infofiles = &bar.add_menu("infofiles", "&Information");
+  infofiles->visible = false;
+  for (std::size_t i = 0; i < menu_array_size; ++i) {
+    mnufilearray[i] = &infofiles->add("mnufilearray", "", 0, static_cast<int>(i));
+    mnufilearray[i]->visible = false;
+  }
+
+  menoverview = &bar.add_menu("menoverview", "&View");
+  meneditfoot = &menoverview->add("meneditfoot", "&Edit Footnote");
+  mensplitscreen = &menoverview->add("mensplitscreen", "&Footnote Tog", forms::key::f8);
+  mencomments = &menoverview->add("mencomments", "&Comments Toggle", forms::key::f9);
+  menview = &menoverview->add("menview", "&Overview", forms::key::f10);
+
+  menspecial = &bar.add_menu("menspecial", "&Functions");
+  menprint = &menspecial->add("menprint", "&Print");
+  menbookdump = &menspecial->add("menbookdump", "&Book Dump");
+  mentrans = &menspecial->add("mentrans", "&Translate");
+
+  menxtra = &bar.add_menu("menxtra", "&Xtra");
+  menxtra->visible = false;
+  for (std::size_t i = 0; i < menu_array_size; ++i) {
+    mencomarray[i] = &menxtra->add("mencomarray", "", 0, static_cast<int>(i));
+    mencomarray[i]->visible = false;
+  }
+
+  mencoment = &bar.add_menu("mencoment", "&Cmnts");
+  mencoment->visible = false;
+  mentarray[0] = &mencoment->add("mentarray", "&C - Comment", 0, 0);
+  for (int i = 1; i <= 9; ++i)
+    mentarray[static_cast<std::size_t>(i)] =
+        &mencoment->add("mentarray", "&" + std::to_string(i) + " - Comment", 0, i);
+}
+
 ReaderWindow::ReaderWindow(app::App& app) : app_(app) {
   // "Esc - Stop": a click, Enter or Esc on it, or its losing the focus asks the long output
   // to stop at the next page.
@@ -91,27 +150,27 @@ ReaderWindow::ReaderWindow(app::App& app) : app_(app) {
 // ---------------------------------------------------------------- chapter record
 
 std::int32_t ReaderWindow::first_page_before() const {
-  return bookstore::ConstChapterRecord(app_.directory_buffer).first_page_before();
+  return records::ConstChapterRecord(app_.directory_buffer).first_page_before();
 }
 std::int32_t ReaderWindow::last_page() const {
-  return bookstore::ConstChapterRecord(app_.directory_buffer).last_page();
+  return records::ConstChapterRecord(app_.directory_buffer).last_page();
 }
 std::int32_t ReaderWindow::page_count() const {
-  return bookstore::ConstChapterRecord(app_.directory_buffer).page_count();
+  return records::ConstChapterRecord(app_.directory_buffer).page_count();
 }
 
 std::int32_t ReaderWindow::read_chapter_record(int c) {
-  bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
+  records::BookFile book(app_.directory.resolve_inside(app_.current_book_file));
   book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c,
                              app_.directory_buffer);
-  return bookstore::bounded_page_count(bookstore::ConstChapterRecord(app_.directory_buffer),
+  return records::bounded_page_count(records::ConstChapterRecord(app_.directory_buffer),
                                        book.length());
 }
 
 // ---------------------------------------------------------------- open_chapter
 
 void ReaderWindow::open_chapter(int c) {
-  bookstore::trapped(bookstore::location::open_chapter, [&] {
+  app::trapped(app::location::open_chapter, [&] {
     Form2& f = form2;
     if (chapter_select_mode_) set_chapter_select_mode(false);
     f.List1->visible = false;
@@ -124,7 +183,7 @@ void ReaderWindow::open_chapter(int c) {
     }
     f.List1->reserve(static_cast<std::size_t>(pages));
     for (std::int32_t i = 1; i <= pages; ++i)
-      f.List1->add_item(bookstore::page_list_label(i, pages));
+      f.List1->add_item(records::page_list_label(i, pages));
     f.List1->set_list_index(0);
     if (pages > 99) {
       f.Label26->caption.clear();
@@ -153,7 +212,7 @@ void ReaderWindow::open_chapter(int c) {
 // ---------------------------------------------------------------- show_page
 
 void ReaderWindow::show_page(std::int64_t r) {
-  bookstore::trapped(bookstore::location::show_page, [&] {
+  app::trapped(app::location::show_page, [&] {
     Form2& f = form2;
     if (f.List1->count() == 0) return;
     f.Label30->visible = false;
@@ -165,15 +224,15 @@ void ReaderWindow::show_page(std::int64_t r) {
       // The comment check reads the page's comment record into the page buffer just before
       // the page itself.
       std::int64_t record = static_cast<std::int64_t>(first_page_before()) + f.List1->list_index() + 1;
-      auto path = os::resolve(app_.dir(), app_.comment_file);
+      auto path = app_.directory.resolve_inside(app_.comment_file);
       std::fill(app_.page_buffer.begin(), app_.page_buffer.end(), 0);
-      if (os::file_exists(app_.dir(), app_.comment_file)) {
-        os::RecordFile comments(path, bookstore::page_record_size, os::RecordFile::Access::read);
+      if (app_.directory.file_exists(app_.comment_file)) {
+        os::RecordFile comments(path, records::page_record_size, os::RecordFile::Access::read);
         comments.read(record, app_.page_buffer);
       }
-      f.Label31->visible = bookstore::ConstPageRecord(app_.page_buffer).number_field() != 0;
+      f.Label31->visible = records::ConstPageRecord(app_.page_buffer).number_field() != 0;
     }
-    bookstore::BookFile book(os::resolve(app_.dir(), app_.current_book_file));
+    records::BookFile book(app_.directory.resolve_inside(app_.current_book_file));
     book.read_page_record(r, app_.page_buffer);
     book.close();
     app_.book_page_index = r - app_.page_base;
@@ -182,7 +241,7 @@ void ReaderWindow::show_page(std::int64_t r) {
     f.VScroll1->maximum = f.List1->count();
     f.VScroll1->value = f.List1->list_index() + 1;
     f.Label21->caption = f.List2->text() + " - " +
-                         std::string(bookstore::ConstChapterRecord(app_.directory_buffer).chapter_title());
+                         std::string(records::ConstChapterRecord(app_.directory_buffer).chapter_title());
     f.Label26->visible = false;
     app_.line_marker = 0;
   });
@@ -192,7 +251,7 @@ void ReaderWindow::show_page(std::int64_t r) {
 
 void ReaderWindow::draw_page_lines() {
   Form2& f = form2;
-  bookstore::ConstPageRecord page(app_.page_buffer);
+  records::ConstPageRecord page(app_.page_buffer);
   for (int k = 1; k <= 15; ++k) f.line[static_cast<std::size_t>(k)]->caption = std::string(page.line(k));
   if (!app_.footnote_pane_open) {
     for (int k = 16; k <= 18; ++k)
@@ -250,10 +309,8 @@ void ReaderWindow::select_line() {
 
 void ReaderWindow::set_chapter_select_mode(bool on) {
   Form2& f = form2;
-  forms::MenuBar& bar = f.menu_bar();
   auto enable_menus = [&](bool enabled) {
-    for (const char* name : {"men", "menoverview", "menspecial", "menxtra"})
-      if (forms::MenuItem* m = bar.find(name)) m->enabled = enabled;
+    for (forms::MenuItem* m : {f.men, f.menoverview, f.menspecial, f.menxtra}) m->enabled = enabled;
   };
   chapter_select_mode_ = on;
   // What the mode switches off while a chapter is chosen, and back on after.

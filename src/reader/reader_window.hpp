@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "forms/form.hpp"
+#include "reader/quick_keys.hpp"
 
 namespace app {
 class App;
@@ -44,12 +45,52 @@ struct Form2 : forms::Form {
   forms::PictureBox* Picture2;
   forms::CommandButton* Command1;
   forms::Timer* Timer1;
+
+  // The menu bar, in the order of its layout. The window owns the entries (their captions,
+  // shortcuts and places); the subsystem each command belongs to attaches it.
+  static constexpr std::size_t menu_array_size = 20;
+  forms::MenuItem* men;
+  forms::MenuItem* menhelp;
+  forms::MenuItem* minfo;
+  forms::MenuItem* prinscreen;
+  forms::MenuItem* screedisk;
+  forms::MenuItem* setmark;
+  forms::MenuItem* gomark;
+  forms::MenuItem* newbook;
+  forms::MenuItem* mensearch;
+  forms::MenuItem* retsearch;
+  forms::MenuItem* coun;
+  forms::MenuItem* defsave;
+  forms::MenuItem* menoriginal;
+  forms::MenuItem* mono;
+  forms::MenuItem* install;
+  forms::MenuItem* menexit;
+  forms::MenuItem* infofiles;
+  std::array<forms::MenuItem*, menu_array_size> mnufilearray{};
+  forms::MenuItem* menoverview;
+  forms::MenuItem* meneditfoot;
+  forms::MenuItem* mensplitscreen;
+  forms::MenuItem* mencomments;
+  forms::MenuItem* menview;
+  forms::MenuItem* menspecial;
+  forms::MenuItem* menprint;
+  forms::MenuItem* menbookdump;
+  forms::MenuItem* mentrans;
+  forms::MenuItem* menxtra;
+  std::array<forms::MenuItem*, menu_array_size> mencomarray{};
+  forms::MenuItem* mencoment;
+  std::array<forms::MenuItem*, 10> mentarray{};
+
+ private:
+  void build_menu_bar();
 };
 
 class ReaderWindow {
  public:
   explicit ReaderWindow(app::App& app);
   Form2 form2;
+  // The page list's single-letter commands, in the order they are tested.
+  QuickKeys quick_keys;
 
   // Makes chapter c (chapter-list position from 1) current and fills the page list.
   void open_chapter(int c);

@@ -21,7 +21,19 @@ int clamp_colour(int& value) {
 
 }  // namespace
 
-Colours::Colours(app::App& app) : app_(app) {}
+Colours::Colours(app::App& app) : app_(app) {
+  reader::Form2& f = app_.form2();
+  f.defsave->attach([this] { save_colours(); });
+  // Choosing a scheme replaces the saved settings at once.
+  f.menoriginal->attach([this] {
+    set_original_colours();
+    save_colours();
+  });
+  f.mono->attach([this] {
+    set_mono_colours();
+    save_colours();
+  });
+}
 
 std::vector<forms::Control*> Colours::frame_controls() const {
   reader::Form2& f = app_.form2();
@@ -44,7 +56,7 @@ std::vector<forms::Control*> Colours::text_controls() const {
 }
 
 void Colours::start_up() {
-  if (os::file_exists(app_.dir(), kSettingsFile))
+  if (app_.directory.file_exists(kSettingsFile))
     load_colours();
   else
     set_original_colours();
@@ -109,7 +121,7 @@ void Colours::load_colours() {
   // reads as 0.
   double values[5] = {0, 3, 0, 7, -1};
   try {
-    os::TextInput in(os::resolve(app_.dir(), kSettingsFile));
+    os::TextInput in(app_.directory.resolve_inside(kSettingsFile));
     for (double& v : values) {
       if (in.eof()) break;
       v = in.read_number();
@@ -136,7 +148,7 @@ void Colours::save_colours() {
                      "," + shortest(app_.text_fore_colour) + "," +
                      shortest(app_.text_back_colour) + "," +
                      shortest(app_.colour_display ? -1 : 0);
-  os::TextOutput out(os::resolve(app_.dir(), kSettingsFile), os::TextOutput::Mode::create);
+  os::TextOutput out(app_.directory.resolve_inside(kSettingsFile), os::TextOutput::Mode::create);
   out.write_line(line);
   out.close();
 }

@@ -20,18 +20,18 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 // Writes a book of one chapter of three pages, then lets `damage` change its trailer and its
 // chapter record in place. Gives the file's length.
 std::size_t write_damaged_book(const TempDir& dir,
-                               const std::function<void(const bookstore::TrailerRecord&,
-                                                        const bookstore::ChapterRecord&)>& damage) {
-  bookstore::BookLayout layout =
+                               const std::function<void(const records::TrailerRecord&,
+                                                        const records::ChapterRecord&)>& damage) {
+  records::BookLayout layout =
       write_book(dir.path(), BookSpec::simple("DATA.ABC", "Damaged", {3}));
   std::string bytes = dir.read_file("DATA.ABC");
-  const std::size_t size = bookstore::directory_record_size;
-  bookstore::DirectoryBuffer trailer{}, chapter{};
+  const std::size_t size = records::directory_record_size;
+  records::DirectoryBuffer trailer{}, chapter{};
   std::size_t trailer_at = bytes.size() - size;
   std::size_t chapter_at = static_cast<std::size_t>(layout.chapter_base) * size;  // record base + 1
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(trailer_at), size, trailer.begin());
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(chapter_at), size, chapter.begin());
-  damage(bookstore::TrailerRecord(trailer), bookstore::ChapterRecord(chapter));
+  damage(records::TrailerRecord(trailer), records::ChapterRecord(chapter));
   bytes.replace(trailer_at, size, reinterpret_cast<const char*>(trailer.data()), size);
   bytes.replace(chapter_at, size, reinterpret_cast<const char*>(chapter.data()), size);
   dir.write_file("DATA.ABC", bytes);
@@ -46,7 +46,7 @@ bool blank(const std::string& line) {
 
 TEST(DamagedBook, PagesBeyondTheEndReadAsBlankRecords) {
   ScriptedReader r;
-  write_damaged_book(r.dir, [](const auto&, const bookstore::ChapterRecord& chapter) {
+  write_damaged_book(r.dir, [](const auto&, const records::ChapterRecord& chapter) {
     chapter.set_first_page_before(100000);
     chapter.set_last_page(100003);
   });
@@ -67,8 +67,8 @@ TEST(DamagedBook, PagesBeyondTheEndReadAsBlankRecords) {
 }
 
 TEST(DamagedBook, CountsBoundedByTheFile) {
-  using Trailer = bookstore::TrailerRecord;
-  using Chapter = bookstore::ChapterRecord;
+  using Trailer = records::TrailerRecord;
+  using Chapter = records::ChapterRecord;
   struct Case {
     const char* what;
     std::function<void(const Trailer&, const Chapter&)> damage;
@@ -108,8 +108,8 @@ TEST(DamagedBook, CountsBoundedByTheFile) {
     std::size_t length = write_damaged_book(r.dir, c.damage);
     auto within_the_file = [&] {
       reader::Form2& f = r.app().form2();
-      EXPECT_LE(f.List3->count(), static_cast<int>(length / bookstore::directory_record_size));
-      EXPECT_LE(f.List1->count(), static_cast<int>(length / bookstore::page_record_size));
+      EXPECT_LE(f.List3->count(), static_cast<int>(length / records::directory_record_size));
+      EXPECT_LE(f.List1->count(), static_cast<int>(length / records::page_record_size));
     };
     r.script.check([&](const forms::Screen&) { within_the_file(); });
     // Page through: every page of the chapter, the chapter list and back.

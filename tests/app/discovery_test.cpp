@@ -85,7 +85,7 @@ TEST(ChapterList, CodesThenNumbersThenTheAppendix) {
       // The last entry stands for the last chapter record in the file.
       r.app().reader.open_chapter(f.List3->count());
       EXPECT_EQ(
-          std::string(bookstore::ConstChapterRecord(r.app().directory_buffer).chapter_title()),
+          std::string(records::ConstChapterRecord(r.app().directory_buffer).chapter_title()),
           titles.back());
     });
     EXPECT_FALSE(r.run().exited);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/footnote_record.hpp"
+#include "records/footnote_record.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "text/cp850.hpp"
@@ -139,9 +139,9 @@ TEST(FootnoteBar, ShownOnlyWithTheIndicatorOnAPageWithAFootnote) {
     // Record n is the page whose book page index is n: a footnote on page 1 only.
     std::string fot;
     for (int n = 1; n <= 3; ++n) {
-      annotations::FootnoteBuffer rec = annotations::blank_footnote();
+      records::FootnoteBuffer rec = records::blank_footnote();
       if (n == 1) {
-        annotations::FootnoteRecord note(rec);
+        records::FootnoteRecord note(rec);
         note.set_footnote_stamp(1);
         note.set_footnote_line1("A note on page one");
       }

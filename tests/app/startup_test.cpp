@@ -41,10 +41,10 @@ TEST(Startup, ExtraProgramsMenuRunsTheProgram) {
   r.dir.write_file("ZEBCALC.COM", "#!/bin/sh\necho ran > calc.out\n");
   std::filesystem::permissions(r.dir / "ZEBCALC.COM", std::filesystem::perms::owner_all);
   r.script.check([&](const forms::Screen& s) {
-    forms::MenuItem* item = r.app().form2().menu_bar().find("mencomarray", 0);
+    forms::MenuItem* item = r.app().form2().mencomarray[0];
     EXPECT_EQ(item->caption, "&Calc");
     EXPECT_TRUE(item->visible);
-    EXPECT_FALSE(r.app().form2().menu_bar().find("mencomarray", 1)->visible);
+    EXPECT_FALSE(r.app().form2().mencomarray[1]->visible);
     EXPECT_NE(s.row_utf8(0).find("Xtra"), std::string::npos);
   });
   r.script.keys({"Alt+X", "Enter"});
@@ -62,10 +62,10 @@ TEST(Startup, InformationMenuCaptions) {
   for (const char* name : {"INDEX.UXT", "12NOTES.UXT", "0ABC.UXT", "readme.uxt"})
     r.dir.write_file(name, "text\r\n");
   r.script.check([&](const forms::Screen& s) {
-    forms::MenuBar& bar = r.app().form2().menu_bar();
+    reader::Form2& f = r.app().form2();
     const char* expected[] = {"&0abc", "&12Notes", "&Index", "&Readme"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(bar.find("mnufilearray", i)->caption, expected[i]);
-    EXPECT_FALSE(bar.find("mnufilearray", 4)->visible);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(f.mnufilearray[i]->caption, expected[i]);
+    EXPECT_FALSE(f.mnufilearray[4]->visible);
     EXPECT_NE(s.row_utf8(0).find("Information"), std::string::npos);
   });
   EXPECT_FALSE(r.run().exited);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "annotations/location_record.hpp"
-#include "bookstore/book_records.hpp"
-#include "bookstore/book_writer.hpp"
+#include "records/location_record.hpp"
+#include "records/book_records.hpp"
+#include "records/book_writer.hpp"
 #include "compiler.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,7 +17,7 @@ using testing_support::TempDir;
 
 // A compiled book read back through the record layer.
 struct ReadBook {
-  bookstore::DirectoryBuffer trailer{};
+  records::DirectoryBuffer trailer{};
   std::vector<std::string> labels;
   std::vector<std::string> titles;
   std::vector<std::int32_t> first_page_before;
@@ -34,24 +34,24 @@ std::string rtrim(std::string_view s) {
 
 ReadBook read_book(const std::filesystem::path& path) {
   ReadBook book;
-  bookstore::BookFile file(path);
+  records::BookFile file(path);
   book.trailer_number = file.trailer_number();
   file.read_trailer(book.trailer);
-  bookstore::ConstTrailerRecord trailer(book.trailer);
-  std::int32_t count = bookstore::bounded_chapter_count(trailer, file.length());
-  book.labels = bookstore::chapter_list_labels(trailer.chapter_codes(), count);
+  records::ConstTrailerRecord trailer(book.trailer);
+  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
+  book.labels = records::chapter_list_labels(trailer.chapter_codes(), count);
   for (std::int32_t c = 1; c <= count; ++c) {
-    bookstore::DirectoryBuffer buffer{};
+    records::DirectoryBuffer buffer{};
     file.read_directory_record(trailer.chapter_base() + c, buffer);
-    bookstore::ConstChapterRecord chapter(buffer);
+    records::ConstChapterRecord chapter(buffer);
     book.titles.emplace_back(chapter.chapter_title());
     book.first_page_before.push_back(chapter.first_page_before());
     auto& pages = book.pages.emplace_back();
     auto& tags = book.tags.emplace_back();
-    for (std::int32_t i = 1; i <= bookstore::bounded_page_count(chapter, file.length()); ++i) {
-      bookstore::PageBuffer page{};
+    for (std::int32_t i = 1; i <= records::bounded_page_count(chapter, file.length()); ++i) {
+      records::PageBuffer page{};
       file.read_page_record(chapter.first_page_before() + i, page);
-      bookstore::ConstPageRecord record(page);
+      records::ConstPageRecord record(page);
       auto& lines = pages.emplace_back();
       for (int k = 1; k <= 18; ++k) lines.push_back(rtrim(record.line(k)));
       tags.push_back(rtrim(record.page_tag()));
@@ -127,10 +127,10 @@ TEST(Compile, RoundTripThroughTheRecordLayer) {
   EXPECT_EQ("DATA.RTB", result.book_file);
   EXPECT_EQ((std::vector<std::string>{"DATA.RTB", "RTB.CMT", "RTB.HRK", "book.src", "index.hyp"}),
             listing(dir.path()));
-  EXPECT_TRUE(bookstore::check_book(dir.path(), "DATA.RTB").is_book());
+  EXPECT_TRUE(records::check_book(dir.path(), "DATA.RTB").is_book());
 
   ReadBook book = read_book(dir / "DATA.RTB");
-  bookstore::ConstTrailerRecord trailer(book.trailer);
+  records::ConstTrailerRecord trailer(book.trailer);
   EXPECT_EQ("Round Trip", trailer.book_title());
   EXPECT_EQ("ZEB(c) Round Trip                  0526", trailer.title_line());
   EXPECT_EQ("0526", trailer.process_date());
@@ -156,9 +156,9 @@ TEST(Compile, RoundTripThroughTheRecordLayer) {
   EXPECT_EQ((std::vector<std::string>{"", "SECOND"}), book.tags[2]);
 
   // The named target points at "Target line." (line 5 of the first page).
-  auto flags = bookstore::read_location_file(dir / "RTB.HRK");
+  auto flags = records::read_location_file(dir / "RTB.HRK");
   ASSERT_EQ(1u, flags.size());
-  annotations::ConstLocationRecord flag(flags[0]);
+  records::ConstLocationRecord flag(flags[0]);
   EXPECT_EQ("GLOSSARY", flag.name());
   EXPECT_EQ("DATA.RTB", flag.book_file());
   EXPECT_EQ(1.0f, flag.chapter_number());
@@ -170,11 +170,11 @@ TEST(Compile, RoundTripThroughTheRecordLayer) {
   EXPECT_EQ(5.0f, flag.chapter_scroll_max());
 
   // Numbered target 3: records 1 and 2 are empty.
-  auto index = bookstore::read_location_file(dir / "index.hyp");
+  auto index = records::read_location_file(dir / "index.hyp");
   ASSERT_EQ(3u, index.size());
-  EXPECT_EQ(0.0f, annotations::ConstLocationRecord(index[0]).line_marker());
-  EXPECT_EQ(0.0f, annotations::ConstLocationRecord(index[1]).line_marker());
-  annotations::ConstLocationRecord target(index[2]);
+  EXPECT_EQ(0.0f, records::ConstLocationRecord(index[0]).line_marker());
+  EXPECT_EQ(0.0f, records::ConstLocationRecord(index[1]).line_marker());
+  records::ConstLocationRecord target(index[2]);
   EXPECT_EQ(3.0f, target.chapter_number());
   EXPECT_EQ(2.0f, target.chapter_index());
   EXPECT_EQ(static_cast<float>(book.first_page_before[2] + 1), target.page_record());
@@ -184,10 +184,10 @@ TEST(Compile, RoundTripThroughTheRecordLayer) {
   std::string cmt = dir.read_file("RTB.CMT");
   ASSERT_EQ(static_cast<std::size_t>(trailer.page_base() + 6) * 1200, cmt.size());
   std::size_t at = static_cast<std::size_t>(book.first_page_before[0]) * 1200;
-  bookstore::PageBuffer comment{};
+  records::PageBuffer comment{};
   std::copy_n(cmt.begin() + static_cast<std::ptrdiff_t>(at), 1200, comment.begin());
-  EXPECT_EQ(7.0f, bookstore::ConstPageRecord(comment).number_field());
-  EXPECT_EQ("A comment.", rtrim(bookstore::ConstPageRecord(comment).line(1)));
+  EXPECT_EQ(7.0f, records::ConstPageRecord(comment).number_field());
+  EXPECT_EQ("A comment.", rtrim(records::ConstPageRecord(comment).line(1)));
 }
 
 TEST(Compile, WrapsParagraphsAndPagesEvery18Lines) {
@@ -247,7 +247,7 @@ TEST(Compile, NoChapterRecordOverlapsAPage) {
     ASSERT_TRUE(result.ok) << joined(result.errors);
 
     ReadBook book = read_book(dir / "DATA.MNY");
-    bookstore::ConstTrailerRecord trailer(book.trailer);
+    records::ConstTrailerRecord trailer(book.trailer);
     EXPECT_LE(trailer.chapter_base() + chapters, 6 * trailer.page_base());
     EXPECT_GE(trailer.page_base(), chapters / 9 + 3);
     ASSERT_EQ(static_cast<std::size_t>(chapters), book.pages.size());
@@ -322,11 +322,11 @@ TEST(Compile, IndexKeepsOtherBooksTargets) {
   ASSERT_TRUE(compile(dir, source("DATA.ONE", 2)).ok);
   ASSERT_TRUE(compile(dir, source("DATA.TWO", 1)).ok);
   ASSERT_TRUE(compile(dir, source("DATA.ONE", 3)).ok);  // moves ONE's target from 2 to 3
-  auto index = bookstore::read_location_file(dir / "index.hyp");
+  auto index = records::read_location_file(dir / "index.hyp");
   ASSERT_EQ(3u, index.size());
-  EXPECT_EQ("DATA.TWO", annotations::ConstLocationRecord(index[0]).book_file());
-  EXPECT_EQ(0.0f, annotations::ConstLocationRecord(index[1]).line_marker());
-  EXPECT_EQ("DATA.ONE", annotations::ConstLocationRecord(index[2]).book_file());
+  EXPECT_EQ("DATA.TWO", records::ConstLocationRecord(index[0]).book_file());
+  EXPECT_EQ(0.0f, records::ConstLocationRecord(index[1]).line_marker());
+  EXPECT_EQ("DATA.ONE", records::ConstLocationRecord(index[2]).book_file());
 
   bookc::CompileResult clash = compile(dir, source("DATA.THR", 1));
   EXPECT_FALSE(clash.ok);

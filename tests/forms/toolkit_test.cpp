@@ -103,9 +103,9 @@ TEST_F(Fixture, MenuByAltLetterAndByShortcut) {
   auto& quit = menu.add("menexit", "&Quit");
   auto& hidden = menu.add("hidden", "&Secret", key::f5);
   hidden.visible = false;
-  help.on_click = [&] { log.push_back("help"); };
-  quit.on_click = [&] { log.push_back("quit"); };
-  hidden.on_click = [&] { log.push_back("secret"); };
+  help.attach([&] { log.push_back("help"); });
+  quit.attach([&] { log.push_back("quit"); });
+  hidden.attach([&] { log.push_back("secret"); });
   list->on_key_down = [&](int& code, int) { log.push_back("list " + std::to_string(code)); };
   script.key("F1");
   script.key("Alt+M");

@@ -74,7 +74,7 @@ int main() {
   } catch (const forms::terminal::TerminalUnavailable& e) {
     std::fprintf(stderr, "toolkit_probe: %s\n", e.what());
     return 1;
-  } catch (const forms::Interrupted& e) {
+  } catch (const os::Interrupted& e) {
     stop_signal = e.signal_number;
   }
   if (stop_signal != 0) forms::terminal::reraise(stop_signal);

@@ -174,7 +174,7 @@ TEST(ChapterSelect, EnteredFromPageFiveOfChapterTwo) {
       EXPECT_EQ(f.List1->count(), 0);
       EXPECT_FALSE(f.List1->enabled);
       EXPECT_EQ(f.Label25->caption, "[ ESC = EXIT ] / [ Return = Select ]");
-      EXPECT_FALSE(f.menu_bar().find("men")->enabled);
+      EXPECT_FALSE(f.men->enabled);
       EXPECT_EQ(f.Label21->caption, "T - Chapter 3");  // the chapter chosen, previewed
       EXPECT_EQ(f.Label24->caption, "2");
     });
@@ -184,7 +184,7 @@ TEST(ChapterSelect, EnteredFromPageFiveOfChapterTwo) {
     reader::Form2& f = r.app().form2();
     EXPECT_FALSE(f.Frame3->visible);
     EXPECT_EQ(f.Label25->caption, r.app().status_line);
-    EXPECT_TRUE(f.menu_bar().find("men")->enabled);
+    EXPECT_TRUE(f.men->enabled);
   }
 }
 
@@ -283,7 +283,7 @@ TEST(Location, CaptureAndGoBack) {
   EXPECT_EQ(r.app().line_marker, 9);
   EXPECT_EQ(highlighted_line(r), 9);
 
-  annotations::ConstLocationRecord rec(r.app().location_buffer);
+  records::ConstLocationRecord rec(r.app().location_buffer);
   EXPECT_EQ(rec.book_file(), "DATA.ABC");
   EXPECT_EQ(rec.chapter_number(), 2);
   EXPECT_EQ(rec.chapter_index(), 1);

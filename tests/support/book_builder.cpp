@@ -25,7 +25,7 @@ int page_count_of(const ChapterSpec& chapter) {
 }
 }  // namespace
 
-std::int32_t page_record_of(const BookSpec& recipe, const bookstore::BookLayout& layout,
+std::int32_t page_record_of(const BookSpec& recipe, const records::BookLayout& layout,
                             int chapter, int page) {
   std::int32_t record = layout.page_base;
   for (int c = 1; c < chapter; ++c)
@@ -33,8 +33,8 @@ std::int32_t page_record_of(const BookSpec& recipe, const bookstore::BookLayout&
   return record + page;
 }
 
-bookstore::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe) {
-  bookstore::BookDescription book;
+records::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe) {
+  records::BookDescription book;
   book.identity.file_name = recipe.trailer_name.value_or(recipe.file_name);
   book.identity.title_line = recipe.title_line;
   book.identity.book_title = recipe.title;
@@ -43,7 +43,7 @@ bookstore::BookLayout write_book(const std::filesystem::path& dir, const BookSpe
   int c = 0;
   for (const ChapterSpec& chapter_recipe : recipe.chapters) {
     ++c;
-    bookstore::ChapterDescription chapter;
+    records::ChapterDescription chapter;
     chapter.title = chapter_recipe.title;
     chapter.tag12 = chapter_recipe.tag12;
     int pages = page_count_of(chapter_recipe);
@@ -52,15 +52,15 @@ bookstore::BookLayout write_book(const std::filesystem::path& dir, const BookSpe
       if (static_cast<std::size_t>(p) <= chapter_recipe.page_lines.size()) {
         lines = chapter_recipe.page_lines[static_cast<std::size_t>(p - 1)];
       } else {
-        for (int k = 1; k <= bookstore::lines_per_page; ++k)
+        for (int k = 1; k <= records::lines_per_page; ++k)
           lines.push_back(generated_line(c, p, k));
       }
       chapter.pages.push_back(
-          bookstore::make_page(lines, "P" + std::to_string(p), recipe.data_version));
+          records::make_page(lines, "P" + std::to_string(p), recipe.data_version));
     }
     book.chapters.push_back(std::move(chapter));
   }
-  return bookstore::write_book(dir / recipe.file_name, book);
+  return records::write_book(dir / recipe.file_name, book);
 }
 
 }  // namespace testing_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bookstore/book_writer.hpp"
+#include "records/book_writer.hpp"
 
 namespace testing_support {
 
@@ -41,11 +41,11 @@ struct BookSpec {
 std::string generated_line(int chapter, int page, int line);
 
 // Writes the book into dir under recipe.file_name; gives its layout.
-bookstore::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe);
+records::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe);
 
 // The page record number of page `page` of chapter `chapter` (both from 1) of a book written
 // from recipe with that layout: where its comment record goes, for example.
-std::int32_t page_record_of(const BookSpec& recipe, const bookstore::BookLayout& layout,
+std::int32_t page_record_of(const BookSpec& recipe, const records::BookLayout& layout,
                             int chapter, int page);
 
 }  // namespace testing_support

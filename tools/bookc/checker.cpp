@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 #include "os/failure.hpp"
-#include "os/names.hpp"
+#include "os/directory.hpp"
 #include "text/cp850.hpp"
 #include "text/upper.hpp"
 
@@ -20,13 +20,13 @@ std::string utf8(std::string_view cp850) {
 }
 
 void describe_book(const std::filesystem::path& path, std::ostream& out) {
-  bookstore::BookFile file(path);
+  records::BookFile file(path);
   std::uint64_t length = file.length();
-  bookstore::DirectoryBuffer trailer_bytes{};
+  records::DirectoryBuffer trailer_bytes{};
   file.read_trailer(trailer_bytes);
-  bookstore::ConstTrailerRecord trailer(trailer_bytes);
-  std::int32_t count = bookstore::bounded_chapter_count(trailer, length);
-  std::vector<std::string> labels = bookstore::chapter_list_labels(trailer.chapter_codes(), count);
+  records::ConstTrailerRecord trailer(trailer_bytes);
+  std::int32_t count = records::bounded_chapter_count(trailer, length);
+  std::vector<std::string> labels = records::chapter_list_labels(trailer.chapter_codes(), count);
 
   out << "  title        " << utf8(trailer.book_title()) << "\n";
   out << "  title line   " << utf8(trailer.title_line()) << "\n";
@@ -38,15 +38,15 @@ void describe_book(const std::filesystem::path& path, std::ostream& out) {
       << static_cast<std::int64_t>(trailer.page_base()) + 1 << ")\n";
 
   std::int64_t listed_pages = 0;
-  bookstore::DirectoryBuffer chapter_bytes{};
+  records::DirectoryBuffer chapter_bytes{};
   for (std::int32_t c = 1; c <= count; ++c) {
     std::int64_t record = static_cast<std::int64_t>(trailer.chapter_base()) + c;
     if (record >= 1)
       file.read_directory_record(record, chapter_bytes);
     else
       chapter_bytes.fill(0);
-    bookstore::ConstChapterRecord chapter(chapter_bytes);
-    std::int32_t pages = bookstore::bounded_page_count(chapter, length);
+    records::ConstChapterRecord chapter(chapter_bytes);
+    std::int32_t pages = records::bounded_page_count(chapter, length);
     listed_pages += pages;
     std::string label = static_cast<std::size_t>(c) <= labels.size()
                             ? labels[static_cast<std::size_t>(c - 1)]
@@ -64,10 +64,10 @@ void describe_book(const std::filesystem::path& path, std::ostream& out) {
 bool check_one(const std::filesystem::path& path, std::ostream& out) {
   std::string shown = path.string();
   try {
-    bookstore::BookCheck check =
-        bookstore::check_book(path.parent_path(), path.filename().string());
+    records::BookCheck check =
+        records::check_book(path.parent_path(), path.filename().string());
     if (!check.is_book()) {
-      out << shown << ": not a book: " << utf8(bookstore::describe(check)) << "\n";
+      out << shown << ": not a book: " << utf8(records::describe(check)) << "\n";
       return false;
     }
     out << shown << ": book\n";
@@ -86,8 +86,9 @@ int check_books(std::span<const std::string> arguments, std::ostream& out) {
     std::filesystem::path path(argument);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-      std::vector<std::string> names = os::list_matching(path, "DATA.*");
-      for (const std::string& name : os::list_matching(path, "READ*.EXE"))
+      os::Directory directory(path);
+      std::vector<std::string> names = directory.list_matching("DATA.*");
+      for (const std::string& name : directory.list_matching("READ*.EXE"))
         if (text::upper(name) != "READER.EXE") names.push_back(name);
       if (names.empty()) {
         out << argument << ": no DATA.* or READ*.EXE files\n";

@@ -3,10 +3,10 @@
 #include <exception>
 #include <map>
 
-#include "annotations/location_record.hpp"
-#include "bookstore/book_writer.hpp"
+#include "records/location_record.hpp"
+#include "records/book_writer.hpp"
 #include "os/failure.hpp"
-#include "os/names.hpp"
+#include "os/directory.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
@@ -18,10 +18,10 @@ struct Placed {
   std::vector<std::int32_t> first_page_before;  // per chapter
 };
 
-annotations::LocationBuffer location_of(const SourceTarget& target, const BookSource& source,
+records::LocationBuffer location_of(const SourceTarget& target, const BookSource& source,
                                         const Placed& placed) {
-  annotations::LocationBuffer buffer = annotations::blank_location();
-  annotations::LocationRecord record(buffer);
+  records::LocationBuffer buffer = records::blank_location();
+  records::LocationRecord record(buffer);
   auto chapter = static_cast<std::size_t>(target.chapter);
   if (target.number == 0) record.set_name(text::upper(target.name));
   record.set_book_file(source.file_name);
@@ -43,8 +43,8 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
   result.chapter_count = static_cast<std::int32_t>(source.chapters.size());
   result.total_pages = source.total_pages();
 
-  bookstore::BookLayout layout =
-      bookstore::plan_layout(result.chapter_count, source.leading_bytes.size());
+  records::BookLayout layout =
+      records::plan_layout(result.chapter_count, source.leading_bytes.size());
   result.page_base = layout.page_base;
   Placed placed;
   std::int32_t next = layout.page_base;
@@ -58,20 +58,20 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
   try {
     // Everything that can still fail for a reason of the source is settled before the first
     // file is written: the numbered targets must not take records of other books.
-    std::vector<annotations::LocationBuffer> index;
+    std::vector<records::LocationBuffer> index;
     bool has_numbered = false;
     for (const SourceTarget& target : source.targets) has_numbered |= target.number > 0;
     if (has_numbered) {
-      index = bookstore::read_location_file(dir / "index.hyp");
+      index = records::read_location_file(dir / "index.hyp");
       for (auto& record : index) {
-        if (text::iequals(annotations::ConstLocationRecord(record).book_file(), source.file_name))
-          record = annotations::blank_location();
+        if (text::iequals(records::ConstLocationRecord(record).book_file(), source.file_name))
+          record = records::blank_location();
       }
       for (const SourceTarget& target : source.targets) {
         if (target.number == 0) continue;
         auto n = static_cast<std::size_t>(target.number);
-        if (index.size() < n) index.resize(n, annotations::blank_location());
-        annotations::ConstLocationRecord existing(index[n - 1]);
+        if (index.size() < n) index.resize(n, records::blank_location());
+        records::ConstLocationRecord existing(index[n - 1]);
         if (existing.line_marker() != 0) {
           result.errors.push_back(options.source.string() + ":" +
                                   std::to_string(target.source_line) + ": index.hyp record " +
@@ -84,11 +84,11 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
       if (!result.errors.empty()) return result;
     }
 
-    std::vector<annotations::LocationBuffer> flags;
+    std::vector<records::LocationBuffer> flags;
     for (const SourceTarget& target : source.targets)
       if (target.number == 0) flags.push_back(location_of(target, source, placed));
 
-    std::vector<bookstore::CommentPage> comments;
+    std::vector<records::CommentPage> comments;
     for (const SourceComment& comment : source.comments) {
       auto chapter = static_cast<std::size_t>(comment.chapter);
       comments.push_back(
@@ -97,40 +97,40 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
 
     // Companions first, the book last: a failure on the way leaves no new book behind.
     if (!flags.empty()) {
-      std::string name = bookstore::companion_name(source.file_name, "HRK");
+      std::string name = records::companion_name(source.file_name, "HRK");
       label = name;
-      bookstore::write_location_file(dir / name, flags);
+      records::write_location_file(dir / name, flags);
       result.written.push_back(name);
     }
     if (has_numbered) {
       label = "index.hyp";
-      bookstore::write_location_file(os::resolve(dir, "index.hyp"), index);
+      records::write_location_file(os::Directory(dir).resolve_inside("index.hyp"), index);
       result.written.push_back("index.hyp");
     }
     if (!comments.empty() || options.comments) {
-      std::string name = bookstore::companion_name(source.file_name, "CMT");
+      std::string name = records::companion_name(source.file_name, "CMT");
       label = name;
-      bookstore::write_comment_file(dir / name, layout.page_base + result.total_pages, comments);
+      records::write_comment_file(dir / name, layout.page_base + result.total_pages, comments);
       result.written.push_back(name);
     }
     if (source.footnotes || options.footnotes) {
-      std::string name = bookstore::companion_name(source.file_name, "FOT");
+      std::string name = records::companion_name(source.file_name, "FOT");
       label = name;
-      bookstore::write_footnote_file(dir / name, result.total_pages);
+      records::write_footnote_file(dir / name, result.total_pages);
       result.written.push_back(name);
     }
 
     label = source.file_name;
-    bookstore::BookIdentity identity;
+    records::BookIdentity identity;
     identity.file_name = source.file_name;
     identity.title_line = source.title_line;
     identity.book_title = source.title;
     identity.chapter_codes = source.chapter_codes();
-    bookstore::BookWriter writer(dir / source.file_name, identity, result.chapter_count,
+    records::BookWriter writer(dir / source.file_name, identity, result.chapter_count,
                                  source.leading_bytes);
     for (const SourceChapter& chapter : source.chapters) {
       writer.begin_chapter(chapter.title);
-      for (const bookstore::PageBuffer& page : chapter.pages) writer.add_page(page);
+      for (const records::PageBuffer& page : chapter.pages) writer.add_page(page);
     }
     writer.finish();
     result.written.push_back(source.file_name);

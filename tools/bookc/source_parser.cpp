@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "bookstore/book_writer.hpp"
+#include "records/book_writer.hpp"
 #include "os/names.hpp"
 #include "text/cp850.hpp"
 #include "text/upper.hpp"
@@ -64,8 +64,8 @@ bool is_book_file_name(std::string_view name) {
 
 namespace {
 
-constexpr std::size_t kWidth = bookstore::line_width;
-constexpr int kLines = bookstore::lines_per_page;
+constexpr std::size_t kWidth = records::line_width;
+constexpr int kLines = records::lines_per_page;
 constexpr std::size_t kMaxCodes = 32;
 constexpr std::int32_t kMaxTargetNumber = 100000;
 
@@ -390,12 +390,12 @@ class Parser : public LineFlow {
     if (!title_line_given_) {
       std::string line = "ZEB(c) " + book_.title;
       if (!date_.empty()) {
-        std::size_t room = bookstore::TrailerRecord::title_line_size - date_.size();
+        std::size_t room = records::TrailerRecord::title_line_size - date_.size();
         if (line.size() + 1 > room) line.resize(room - 1);
         line.resize(room, ' ');
         line += date_;
       }
-      book_.title_line = line.substr(0, bookstore::TrailerRecord::title_line_size);
+      book_.title_line = line.substr(0, records::TrailerRecord::title_line_size);
     }
     return std::move(book_);
   }
@@ -544,14 +544,14 @@ class Parser : public LineFlow {
     SourceChapter& chapter = book_.chapters.back();
     if (!page_open_ || lines_on_page_ == kLines) {
       ++pages_in_book_;
-      chapter.pages.push_back(bookstore::blank_page());
-      bookstore::PageRecord(chapter.pages.back())
+      chapter.pages.push_back(records::blank_page());
+      records::PageRecord(chapter.pages.back())
           .set_number_field(static_cast<float>(pages_in_book_));
       page_open_ = true;
       lines_on_page_ = 0;
     }
     ++lines_on_page_;
-    bookstore::PageRecord(chapter.pages.back()).set_line(lines_on_page_, line);
+    records::PageRecord(chapter.pages.back()).set_line(lines_on_page_, line);
   }
 
   std::int32_t chapter_position() const {
@@ -575,7 +575,7 @@ class Parser : public LineFlow {
   // A pending page tag and comment belong to the page that holds the next line.
   void bind_page_things() {
     if (pending_tag_) {
-      bookstore::PageRecord(book_.chapters.back().pages.back()).set_page_tag(*pending_tag_);
+      records::PageRecord(book_.chapters.back().pages.back()).set_page_tag(*pending_tag_);
       pending_tag_.reset();
     }
     if (pending_comment_) {
@@ -598,8 +598,8 @@ class Parser : public LineFlow {
     SourceChapter& chapter = book_.chapters.back();
     if (chapter.pages.empty()) {
       ++pages_in_book_;
-      chapter.pages.push_back(bookstore::blank_page());
-      bookstore::PageRecord(chapter.pages.back())
+      chapter.pages.push_back(records::blank_page());
+      records::PageRecord(chapter.pages.back())
           .set_number_field(static_cast<float>(pages_in_book_));
     }
     bind_page_things();
@@ -655,7 +655,7 @@ class Parser : public LineFlow {
     } else if (name == "tag") {
       std::string tag;
       if (!plain(arg, tag)) return;
-      if (tag.size() > bookstore::PageRecord::page_tag_size)
+      if (tag.size() > records::PageRecord::page_tag_size)
         return error("page tag \"" + std::string(arg) + "\" is longer than 12 characters");
       pending_tag_ = tag;
     } else if (name == "verbatim") {
@@ -708,7 +708,7 @@ class Parser : public LineFlow {
     std::string title;
     if (!plain(arg, title)) return;
     if (title.empty()) return error("@title needs the book title");
-    if (title.size() > bookstore::TrailerRecord::book_title_size)
+    if (title.size() > records::TrailerRecord::book_title_size)
       return error("the book title is " + std::to_string(title.size()) +
                    " characters long; at most 46 fit");
     book_.title = title;
@@ -718,9 +718,9 @@ class Parser : public LineFlow {
     if (!header_allowed("titleline")) return;
     std::string line;
     if (!plain(arg, line)) return;
-    if (line.substr(0, 6) != bookstore::TrailerRecord::marker)
+    if (line.substr(0, 6) != records::TrailerRecord::marker)
       return error("the title line must begin with ZEB(c)");
-    if (line.size() > bookstore::TrailerRecord::title_line_size)
+    if (line.size() > records::TrailerRecord::title_line_size)
       return error("the title line is " + std::to_string(line.size()) +
                    " characters long; at most 54 fit");
     book_.title_line = line;
@@ -756,7 +756,7 @@ class Parser : public LineFlow {
         space == std::string_view::npos ? std::string_view{} : trim_space(arg.substr(space));
     SourceChapter chapter;
     if (!plain(title_text, chapter.title)) chapter.title.clear();
-    if (chapter.title.size() > bookstore::ChapterRecord::chapter_title_size)
+    if (chapter.title.size() > records::ChapterRecord::chapter_title_size)
       error("the chapter title is " + std::to_string(chapter.title.size()) +
             " characters long; at most 54 fit");
     if (key.empty()) {
@@ -802,7 +802,7 @@ class Parser : public LineFlow {
         return error("target " + std::string(arg) + " is declared twice");
     } else {
       if (!plain(arg, target.name)) return;
-      if (target.name.size() > annotations::LocationRecord::name_size)
+      if (target.name.size() > records::LocationRecord::name_size)
         return error("a target name holds at most 64 characters");
       if (target.name.find(']') != std::string::npos)
         return error("a target name cannot hold \"]\"");

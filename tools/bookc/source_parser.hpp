@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 
 namespace bookc {
 
@@ -62,7 +62,7 @@ struct SourceChapter {
   std::string code;         // two characters; empty for a numbered chapter
   std::int32_t number = 0;  // for a numbered chapter, from 1
   std::string title;        // code page 850
-  std::vector<bookstore::PageBuffer> pages;
+  std::vector<records::PageBuffer> pages;
 };
 
 struct BookSource {

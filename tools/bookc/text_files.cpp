@@ -3,7 +3,7 @@
 #include <exception>
 #include <fstream>
 
-#include "bookstore/book_writer.hpp"
+#include "records/book_writer.hpp"
 #include "os/failure.hpp"
 
 namespace bookc {
@@ -36,7 +36,7 @@ bool convert_text_file(const std::filesystem::path& source, const std::filesyste
   if (!ok) return false;
   std::filesystem::path target = output_dir / source.filename();
   try {
-    bookstore::AtomicFile file(target);
+    records::AtomicFile file(target);
     file.write(content);
     file.commit();
   } catch (const os::Failure& failure) {

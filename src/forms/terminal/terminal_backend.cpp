@@ -40,9 +40,7 @@ using namespace std::chrono_literals;
 // Signals. The handlers only note the signal; the input calls notice it and throw Interrupted,
 // so the program unwinds, saves and restores the terminal like on any other way out.
 
-volatile sig_atomic_t g_stop_signal = 0;
-
-extern "C" void on_stop_signal(int sig) { g_stop_signal = sig; }
+extern "C" void on_stop_signal(int sig) { os::note_stop_signal(sig); }
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -197,7 +195,7 @@ struct TerminalBackend::State {
   }
 
   void check_stop() {
-    if (int sig = g_stop_signal; sig != 0) throw Interrupted{sig};
+    os::check_stop();
   }
 
   short pair_for(int fore, int back, const Look& look) {
@@ -375,7 +373,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   g_open = true;
   State& s = *self->s_;
   SetupStack& stack = s.stack;
-  g_stop_signal = 0;
+  os::clear_stop_signal();
 
   // Our stop handlers go in before newterm: curses installs its own (which end the program at
   // once) only where it finds the default action.
@@ -591,7 +589,7 @@ void TerminalBackend::resume() {
   s.suspended = false;
   // Ctrl+C typed in the child program was meant for it (it reached us too, as one process
   // group); a request to end the whole session stays.
-  if (g_stop_signal == SIGINT) g_stop_signal = 0;
+  if (os::stop_signal() == SIGINT) os::clear_stop_signal();
   s.stack.resume();
   s.drawn = Screen();
   s.take_size();

@@ -7,7 +7,7 @@
 // Use from main:
 //   auto term = forms::terminal::TerminalBackend::open();   // may throw TerminalUnavailable
 //   ... run the toolkit on *term ...
-// and catch forms::Interrupted outside the scope of `term`: once the back end is destroyed
+// and catch os::Interrupted outside the scope of `term`: once the back end is destroyed
 // (terminal restored), call forms::terminal::reraise(e.signal_number).
 #include <memory>
 #include <optional>

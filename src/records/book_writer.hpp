@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/location_record.hpp"
-#include "bookstore/book_records.hpp"
+#include "records/location_record.hpp"
+#include "records/book_records.hpp"
 
-namespace bookstore {
+namespace records {
 
 // A file written under a temporary name and renamed over `target` by commit(). Without
 // commit() the destructor removes the temporary file. Failures are os::Failure.
@@ -158,11 +158,11 @@ void write_comment_file(const std::filesystem::path& path, std::int32_t record_c
 
 // A location file (.MRK, .HRK, index.hyp) holding exactly these records.
 void write_location_file(const std::filesystem::path& path,
-                         std::span<const annotations::LocationBuffer> records);
+                         std::span<const records::LocationBuffer> records);
 // Appends records to a location file, creating it when missing.
 void append_location_records(const std::filesystem::path& path,
-                             std::span<const annotations::LocationBuffer> records);
+                             std::span<const records::LocationBuffer> records);
 // All records of a location file; none when it does not exist.
-std::vector<annotations::LocationBuffer> read_location_file(const std::filesystem::path& path);
+std::vector<records::LocationBuffer> read_location_file(const std::filesystem::path& path);
 
-}  // namespace bookstore
+}  // namespace records

@@ -6,16 +6,16 @@
 #include <cstddef>
 #include <string_view>
 
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 
-namespace annotations {
+namespace records {
 
 inline constexpr std::size_t location_record_size = 112;
 using LocationBuffer = std::array<unsigned char, location_record_size>;
 
 template <typename Byte>
-class BasicLocationRecord : public bookstore::RecordView<Byte, location_record_size> {
-  using Base = bookstore::RecordView<Byte, location_record_size>;
+class BasicLocationRecord : public RecordView<Byte, location_record_size> {
+  using Base = RecordView<Byte, location_record_size>;
 
  public:
   static constexpr std::size_t name_offset = 0, name_size = 64, book_file_offset = 64,
@@ -28,9 +28,9 @@ class BasicLocationRecord : public bookstore::RecordView<Byte, location_record_s
   using Base::Base;
 
   std::string_view name_raw() const { return this->text_at(name_offset, name_size); }
-  std::string_view name() const { return bookstore::trim_blanks(name_raw()); }
+  std::string_view name() const { return trim_blanks(name_raw()); }
   std::string_view book_file_raw() const { return this->text_at(book_file_offset, book_file_size); }
-  std::string_view book_file() const { return bookstore::trim_blanks(book_file_raw()); }
+  std::string_view book_file() const { return trim_blanks(book_file_raw()); }
   float chapter_number() const { return this->single_at(chapter_number_offset); }
   float chapter_index() const { return this->single_at(chapter_index_offset); }
   float page_index() const { return this->single_at(page_index_offset); }
@@ -64,4 +64,4 @@ using ConstLocationRecord = BasicLocationRecord<const unsigned char>;
 // A record with blank texts and all numbers 0 (what the reader's buffer holds before any read).
 LocationBuffer blank_location();
 
-}  // namespace annotations
+}  // namespace records

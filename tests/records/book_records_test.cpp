@@ -1,4 +1,4 @@
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using bookstore::BookCheckStatus;
+using records::BookCheckStatus;
 using testing_support::BookSpec;
 using testing_support::TempDir;
 
@@ -33,23 +33,23 @@ std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
 
 TEST(ValueEncoding, LittleEndianWhateverTheHost) {
   std::array<unsigned char, 12> bytes{};
-  bookstore::put_single(bytes.data(), 2.0f);
-  bookstore::put_long(bytes.data() + 4, -2);
-  bookstore::put_text(bytes.data() + 8, 4, "AB");
+  records::put_single(bytes.data(), 2.0f);
+  records::put_long(bytes.data() + 4, -2);
+  records::put_text(bytes.data() + 8, 4, "AB");
   EXPECT_EQ(
       (std::array<unsigned char, 12>{0, 0, 0, 0x40, 0xFE, 0xFF, 0xFF, 0xFF, 'A', 'B', ' ', ' '}),
       bytes);
-  EXPECT_EQ(2.0f, bookstore::get_single(bytes.data()));
-  EXPECT_EQ(-2, bookstore::get_long(std::span<const unsigned char>(bytes), 4));
-  EXPECT_EQ("AB  ", bookstore::get_text(bytes.data() + 8, 4));
-  bookstore::put_text(bytes.data() + 8, 4, "TOO LONG");
-  EXPECT_EQ("TOO ", bookstore::get_text(bytes.data() + 8, 4));
-  EXPECT_THROW(bookstore::get_long(std::span<const unsigned char>(bytes), 10), std::out_of_range);
+  EXPECT_EQ(2.0f, records::get_single(bytes.data()));
+  EXPECT_EQ(-2, records::get_long(std::span<const unsigned char>(bytes), 4));
+  EXPECT_EQ("AB  ", records::get_text(bytes.data() + 8, 4));
+  records::put_text(bytes.data() + 8, 4, "TOO LONG");
+  EXPECT_EQ("TOO ", records::get_text(bytes.data() + 8, 4));
+  EXPECT_THROW(records::get_long(std::span<const unsigned char>(bytes), 10), std::out_of_range);
 }
 
 TEST(RecordViews, FieldsSitAtTheirOffsets) {
-  bookstore::DirectoryBuffer dir{};
-  bookstore::TrailerRecord trailer(dir);
+  records::DirectoryBuffer dir{};
+  records::TrailerRecord trailer(dir);
   trailer.set_chapter_base(1);
   trailer.set_total_pages(30);
   trailer.set_page_base(4);
@@ -59,14 +59,14 @@ TEST(RecordViews, FieldsSitAtTheirOffsets) {
   trailer.set_reserved_text("XY");
   trailer.set_chapter_codes("INAP-C");
   trailer.set_book_title("  Law Book ");
-  EXPECT_EQ(4, bookstore::get_long(dir.data() + 8));
-  EXPECT_EQ(12, bookstore::get_long(dir.data() + 78));
-  EXPECT_EQ("DATA.ABC    ", bookstore::get_text(dir.data() + 12, 12));
-  EXPECT_EQ("XY  ", bookstore::get_text(dir.data() + 86, 4));
+  EXPECT_EQ(4, records::get_long(dir.data() + 8));
+  EXPECT_EQ(12, records::get_long(dir.data() + 78));
+  EXPECT_EQ("DATA.ABC    ", records::get_text(dir.data() + 12, 12));
+  EXPECT_EQ("XY  ", records::get_text(dir.data() + 86, 4));
   EXPECT_EQ('I', dir[90]);
   EXPECT_EQ(' ', dir[199]);
 
-  bookstore::ConstTrailerRecord read(dir);
+  records::ConstTrailerRecord read(dir);
   EXPECT_EQ("DATA.ABC", read.file_name());
   EXPECT_EQ("Law Book", read.book_title());
   EXPECT_EQ(46u, read.book_title_raw().size());
@@ -74,24 +74,24 @@ TEST(RecordViews, FieldsSitAtTheirOffsets) {
   EXPECT_EQ("1226", read.process_date());
   EXPECT_TRUE(read.has_marker());
 
-  bookstore::ChapterRecord chapter(dir);
+  records::ChapterRecord chapter(dir);
   chapter.set_tag12("T12");
   chapter.set_chapter_title("Intro");
-  EXPECT_EQ("T12         ", bookstore::get_text(dir.data() + 12, 12));
-  EXPECT_EQ("Intro", bookstore::ConstChapterRecord(chapter).chapter_title());
+  EXPECT_EQ("T12         ", records::get_text(dir.data() + 12, 12));
+  EXPECT_EQ("Intro", records::ConstChapterRecord(chapter).chapter_title());
 
-  bookstore::PageBuffer page{};
-  bookstore::PageRecord record(page);
+  records::PageBuffer page{};
+  records::PageRecord record(page);
   record.set_data_version(2);
   record.set_number_field(7);
   record.set_page_tag("TAG");
   record.set_line(1, "first");
   record.set_line(18, std::string(70, 'x'));
   EXPECT_EQ(0x40, page[3]);
-  EXPECT_EQ(7.0f, bookstore::get_single(page.data() + 8));
-  EXPECT_EQ("TAG", bookstore::get_text(page.data() + 86, 3));
+  EXPECT_EQ(7.0f, records::get_single(page.data() + 8));
+  EXPECT_EQ("TAG", records::get_text(page.data() + 86, 3));
   EXPECT_EQ('f', page[98]);
-  EXPECT_EQ(std::string(60, 'x'), bookstore::get_text(page.data() + 98 + 17 * 60, 60));
+  EXPECT_EQ(std::string(60, 'x'), records::get_text(page.data() + 98 + 17 * 60, 60));
   EXPECT_EQ(0, page[1178]);  // the line stops where the chart field begins
   EXPECT_EQ(60u, record.line(1).size());
   EXPECT_THROW(record.line(19), std::out_of_range);
@@ -117,21 +117,21 @@ TEST(ChapterList, LabelsFollowCodesNumbersAndAppendix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codes + " " + std::to_string(c.count));
-    EXPECT_EQ(c.expected, bookstore::chapter_list_labels(c.codes, c.count));
+    EXPECT_EQ(c.expected, records::chapter_list_labels(c.codes, c.count));
   }
-  EXPECT_EQ(9, bookstore::numbered_chapter_count("INAP-C", 12));
-  EXPECT_EQ(-2, bookstore::numbered_chapter_count("INAP-C", 1));
-  EXPECT_EQ((std::vector<std::string>{"IN", "X"}), bookstore::split_chapter_codes("INX"));
+  EXPECT_EQ(9, records::numbered_chapter_count("INAP-C", 12));
+  EXPECT_EQ(-2, records::numbered_chapter_count("INAP-C", 1));
+  EXPECT_EQ((std::vector<std::string>{"IN", "X"}), records::split_chapter_codes("INX"));
 }
 
 TEST(PageList, TwoDigitsUpTo99PagesThreeBeyond) {
   std::vector<std::string> of99, of100;
-  for (int i = 1; i <= 99; ++i) of99.push_back(bookstore::page_list_label(i, 99));
-  for (int i = 1; i <= 100; ++i) of100.push_back(bookstore::page_list_label(i, 100));
+  for (int i = 1; i <= 99; ++i) of99.push_back(records::page_list_label(i, 99));
+  for (int i = 1; i <= 100; ++i) of100.push_back(records::page_list_label(i, 100));
   EXPECT_EQ(numbers(1, 99, 2), of99);
   EXPECT_EQ(numbers(1, 100, 3), of100);
-  EXPECT_EQ("1000", bookstore::page_list_label(1000, 1200));
-  EXPECT_EQ("005", bookstore::page_list_label(5, 1200));
+  EXPECT_EQ("1000", records::page_list_label(1000, 1200));
+  EXPECT_EQ("005", records::page_list_label(5, 1200));
 }
 
 TEST(CompanionNames, BaseFromDataExtensionOrProgramName) {
@@ -139,9 +139,9 @@ TEST(CompanionNames, BaseFromDataExtensionOrProgramName) {
       {"DATA.001", "001"},      {"DATA.ABC", "ABC"}, {"READLAW1.EXE", "LAW1"},
       {"READ1234.EXE", "1234"}, {"data.abc", "abc"}, {"READ.EXE", ""},
   };
-  for (const auto& [name, base] : cases) EXPECT_EQ(base, bookstore::companion_base(name)) << name;
-  EXPECT_EQ("ABC.CMT", bookstore::companion_name("DATA.ABC", ".CMT"));
-  EXPECT_EQ("LAW1.FOT", bookstore::companion_name("READLAW1.EXE", "FOT"));
+  for (const auto& [name, base] : cases) EXPECT_EQ(base, records::companion_base(name)) << name;
+  EXPECT_EQ("ABC.CMT", records::companion_name("DATA.ABC", ".CMT"));
+  EXPECT_EQ("LAW1.FOT", records::companion_name("READLAW1.EXE", "FOT"));
 }
 
 TEST(CheckBook, TestsInDiscoveryOrder) {
@@ -173,8 +173,8 @@ TEST(CheckBook, TestsInDiscoveryOrder) {
 
   // Damaged trailers whose first page lies outside the file read a blank page: not a book.
   for (auto [name, page_base] : {std::pair{"DATA.HHH", -100}, std::pair{"DATA.III", 2000000000}}) {
-    bookstore::DirectoryBuffer trailer_bytes{};
-    bookstore::TrailerRecord trailer(trailer_bytes);
+    records::DirectoryBuffer trailer_bytes{};
+    records::TrailerRecord trailer(trailer_bytes);
     trailer.set_title_line("ZEB(c) damaged");
     trailer.set_file_name(name);
     trailer.set_page_base(page_base);
@@ -191,16 +191,16 @@ TEST(CheckBook, TestsInDiscoveryOrder) {
       {"DATA.III", BookCheckStatus::wrong_version},
   };
   for (const auto& [name, status] : cases) {
-    bookstore::BookCheck check = bookstore::check_book(dir.path(), name);
-    EXPECT_EQ(status, check.status) << name << ": " << bookstore::describe(check);
+    records::BookCheck check = records::check_book(dir.path(), name);
+    EXPECT_EQ(status, check.status) << name << ": " << records::describe(check);
   }
-  bookstore::BookCheck old_check = bookstore::check_book(dir.path(), "DATA.EEE");
+  records::BookCheck old_check = records::check_book(dir.path(), "DATA.EEE");
   EXPECT_EQ(1.0f, old_check.data_version);
-  EXPECT_EQ("data version 1, expected 2", bookstore::describe(old_check));
-  EXPECT_EQ("T", bookstore::ConstTrailerRecord(old_check.trailer).book_title());
+  EXPECT_EQ("data version 1, expected 2", records::describe(old_check));
+  EXPECT_EQ("T", records::ConstTrailerRecord(old_check.trailer).book_title());
 
   try {
-    bookstore::check_book(dir.path(), "DATA.ZZZ");
+    records::check_book(dir.path(), "DATA.ZZZ");
     FAIL() << "a missing file is a failure";
   } catch (const os::Failure& failure) {
     EXPECT_EQ(53, failure.number());
@@ -210,18 +210,18 @@ TEST(CheckBook, TestsInDiscoveryOrder) {
 TEST(BookFile, GridsShareBytesAndReadZerosPastTheEnd) {
   TempDir dir;
   BookSpec recipe = BookSpec::simple("DATA.ABC", "T", {3, 2});
-  bookstore::BookLayout layout = testing_support::write_book(dir.path(), recipe);
-  bookstore::BookFile file(dir / "DATA.ABC");
+  records::BookLayout layout = testing_support::write_book(dir.path(), recipe);
+  records::BookFile file(dir / "DATA.ABC");
   EXPECT_EQ(0u, file.length() % 200);
   EXPECT_EQ(static_cast<std::int64_t>(file.length() / 200), file.trailer_number());
 
-  bookstore::PageBuffer page{};
+  records::PageBuffer page{};
   std::int64_t m = testing_support::page_record_of(recipe, layout, 2, 1);
   file.read_page_record(m, page);
   EXPECT_EQ(testing_support::generated_line(2, 1, 7),
-            std::string(bookstore::trim_blanks(bookstore::ConstPageRecord(page).line(7))));
+            std::string(records::trim_blanks(records::ConstPageRecord(page).line(7))));
   for (int part = 0; part < 6; ++part) {
-    bookstore::DirectoryBuffer dir_record{};
+    records::DirectoryBuffer dir_record{};
     file.read_directory_record(6 * m - 5 + part, dir_record);
     EXPECT_TRUE(std::equal(dir_record.begin(), dir_record.end(), page.begin() + 200 * part));
   }
@@ -229,16 +229,16 @@ TEST(BookFile, GridsShareBytesAndReadZerosPastTheEnd) {
   page.fill(0xAA);
   file.read_page_record(100000, page);
   EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }));
-  bookstore::DirectoryBuffer beyond{};
+  records::DirectoryBuffer beyond{};
   beyond.fill(0xAA);
   file.read_directory_record(file.trailer_number() + 1, beyond);
   EXPECT_TRUE(std::all_of(beyond.begin(), beyond.end(), [](unsigned char b) { return b == 0; }));
 }
 
 TEST(BoundedCounts, DamagedNumbersAreClampedToTheFile) {
-  bookstore::DirectoryBuffer buffer{};
-  bookstore::TrailerRecord trailer(buffer);
-  bookstore::ChapterRecord chapter(buffer);
+  records::DirectoryBuffer buffer{};
+  records::TrailerRecord trailer(buffer);
+  records::ChapterRecord chapter(buffer);
   const std::uint64_t length = 12000;  // 60 directory records, 10 page records
   const std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> cases = {
       // stored count, bounded chapters, bounded pages
@@ -249,12 +249,12 @@ TEST(BoundedCounts, DamagedNumbersAreClampedToTheFile) {
   };
   for (const auto& [stored, chapters, pages] : cases) {
     trailer.set_chapter_count(stored);
-    EXPECT_EQ(chapters, bookstore::bounded_chapter_count(trailer, length)) << stored;
+    EXPECT_EQ(chapters, records::bounded_chapter_count(trailer, length)) << stored;
     chapter.set_page_count(stored);
-    EXPECT_EQ(pages, bookstore::bounded_page_count(chapter, length)) << stored;
+    EXPECT_EQ(pages, records::bounded_page_count(chapter, length)) << stored;
   }
   trailer.set_chapter_count(5);
-  EXPECT_EQ(0, bookstore::bounded_chapter_count(trailer, 150));
+  EXPECT_EQ(0, records::bounded_chapter_count(trailer, 150));
 }
 
 }  // namespace

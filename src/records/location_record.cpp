@@ -1,6 +1,6 @@
-#include "annotations/location_record.hpp"
+#include "records/location_record.hpp"
 
-namespace annotations {
+namespace records {
 
 LocationBuffer blank_location() {
   LocationBuffer buffer{};
@@ -10,4 +10,4 @@ LocationBuffer blank_location() {
   return buffer;
 }
 
-}  // namespace annotations
+}  // namespace records

@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <string_view>
 
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 
-namespace annotations {
+namespace records {
 
 inline constexpr std::size_t footnote_record_size = 124;
 inline constexpr std::size_t footnote_line_width = 60;
 using FootnoteBuffer = std::array<unsigned char, footnote_record_size>;
 
 template <typename Byte>
-class BasicFootnoteRecord : public bookstore::RecordView<Byte, footnote_record_size> {
-  using Base = bookstore::RecordView<Byte, footnote_record_size>;
+class BasicFootnoteRecord : public RecordView<Byte, footnote_record_size> {
+  using Base = RecordView<Byte, footnote_record_size>;
 
  public:
   static constexpr std::size_t footnote_stamp_offset = 0, footnote_line1_offset = 4,
@@ -47,4 +47,4 @@ using ConstFootnoteRecord = BasicFootnoteRecord<const unsigned char>;
 // Stamp 0 and two blank lines: a page without a footnote.
 FootnoteBuffer blank_footnote();
 
-}  // namespace annotations
+}  // namespace records

@@ -19,7 +19,7 @@ namespace os {
 class RecordFile;
 }
 
-namespace bookstore {
+namespace records {
 
 inline constexpr std::size_t directory_record_size = 200;
 inline constexpr std::size_t page_record_size = 1200;
@@ -327,4 +327,4 @@ std::string companion_base(std::string_view book_file_name);
 // companion_name("DATA.ABC", "CMT") and companion_name("DATA.ABC", ".CMT") give ABC.CMT.
 std::string companion_name(std::string_view book_file_name, std::string_view extension);
 
-}  // namespace bookstore
+}  // namespace records

@@ -1,4 +1,4 @@
-#include "bookstore/book_writer.hpp"
+#include "records/book_writer.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,12 +11,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "annotations/footnote_record.hpp"
+#include "records/footnote_record.hpp"
 #include "os/failure.hpp"
-#include "os/names.hpp"
 #include "os/record_file.hpp"
 
-namespace bookstore {
+namespace records {
 
 namespace {
 
@@ -119,16 +118,11 @@ void AtomicFile::commit() {
     ::unlink(temporary_.c_str());
     throw failure_for(err, target_);
   }
-  // A file of the same name in another letter case is replaced as well.
-  std::filesystem::path existing = os::resolve(target_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     ::unlink(temporary_.c_str());
     throw failure_for(err, target_);
   }
-  std::error_code ec;
-  if (existing != target_ && !std::filesystem::equivalent(existing, target_, ec) && !ec)
-    std::filesystem::remove(existing, ec);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +267,7 @@ BookLayout write_book(const std::filesystem::path& path, const BookDescription& 
 
 void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages) {
   AtomicFile file(path);
-  annotations::FootnoteBuffer blank = annotations::blank_footnote();
+  records::FootnoteBuffer blank = records::blank_footnote();
   for (std::int32_t n = 0; n < total_pages; ++n) file.write(blank.data(), blank.size());
   file.commit();
 }
@@ -302,29 +296,28 @@ void write_comment_file(const std::filesystem::path& path, std::int32_t record_c
 }
 
 void write_location_file(const std::filesystem::path& path,
-                         std::span<const annotations::LocationBuffer> records) {
+                         std::span<const records::LocationBuffer> records) {
   AtomicFile file(path);
   for (const auto& record : records) file.write(record.data(), record.size());
   file.commit();
 }
 
 void append_location_records(const std::filesystem::path& path,
-                             std::span<const annotations::LocationBuffer> records) {
-  std::vector<annotations::LocationBuffer> all = read_location_file(path);
+                             std::span<const records::LocationBuffer> records) {
+  std::vector<records::LocationBuffer> all = read_location_file(path);
   all.insert(all.end(), records.begin(), records.end());
   write_location_file(path, all);
 }
 
-std::vector<annotations::LocationBuffer> read_location_file(const std::filesystem::path& path) {
-  std::vector<annotations::LocationBuffer> records;
-  std::filesystem::path existing = os::resolve(path);
+std::vector<records::LocationBuffer> read_location_file(const std::filesystem::path& path) {
+  std::vector<records::LocationBuffer> records;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(existing, ec)) return records;
-  os::RecordFile file(existing, annotations::location_record_size, os::RecordFile::Access::read);
+  if (!std::filesystem::is_regular_file(path, ec)) return records;
+  os::RecordFile file(path, records::location_record_size, os::RecordFile::Access::read);
   std::int64_t count = file.record_count();
   records.resize(static_cast<std::size_t>(count));
   for (std::int64_t n = 1; n <= count; ++n) file.read(n, records[static_cast<std::size_t>(n - 1)]);
   return records;
 }
 
-}  // namespace bookstore
+}  // namespace records

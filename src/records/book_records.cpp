@@ -1,4 +1,4 @@
-#include "bookstore/book_records.hpp"
+#include "records/book_records.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include "os/record_file.hpp"
 #include "text/upper.hpp"
 
-namespace bookstore {
+namespace records {
 
 // ---------------------------------------------------------------------------------------------
 // Value encodings
@@ -288,4 +288,4 @@ std::string companion_name(std::string_view book_file_name, std::string_view ext
   return companion_base(book_file_name) + "." + std::string(extension);
 }
 
-}  // namespace bookstore
+}  // namespace records

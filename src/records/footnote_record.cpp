@@ -1,6 +1,6 @@
-#include "annotations/footnote_record.hpp"
+#include "records/footnote_record.hpp"
 
-namespace annotations {
+namespace records {
 
 FootnoteBuffer blank_footnote() {
   FootnoteBuffer buffer{};
@@ -11,4 +11,4 @@ FootnoteBuffer blank_footnote() {
   return buffer;
 }
 
-}  // namespace annotations
+}  // namespace records

@@ -1,0 +1,206 @@
+#include "os/directory.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "os/failure.hpp"
+#include "os/names.hpp"
+#include "text/strings.hpp"
+
+namespace os {
+namespace {
+
+namespace fs = std::filesystem;
+
+// File systems stamp a change with a coarse clock: a change made within this long after the
+// listing was read can leave the modification time as it was. A listing read that soon after
+// the last change is read once more when this much time has passed.
+constexpr long kStampGrainNs = 20'000'000;
+
+long long nanoseconds(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct timespec wall_clock() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+bool entry_order(const std::string& upper_a, const std::string& name_a, const std::string& upper_b,
+                 const std::string& name_b) {
+  return upper_a != upper_b ? upper_a < upper_b : name_a < name_b;
+}
+
+// Closes a directory stream however the listing is left.
+struct DirStream {
+  DIR* dir;
+  ~DirStream() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+}  // namespace
+
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+Directory::Directory(fs::path path) : path_(std::move(path)) {}
+
+void Directory::read_listing() {
+  entries_.clear();
+  stale_ = false;
+  ++listings_;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    exists_ = false;
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    throw failure_from_errno(errno);
+  }
+  DirStream stream{::opendir(path_.c_str())};
+  if (stream.dir == nullptr) {
+    exists_ = false;
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    throw failure_from_errno(errno);
+  }
+  exists_ = true;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  listed_mtime_ = st.st_mtim;
+  int fd = ::dirfd(stream.dir);
+  for (;;) {
+    errno = 0;
+    struct dirent* d = ::readdir(stream.dir);
+    if (d == nullptr) {
+      if (errno != 0) throw failure_from_errno(errno);
+      break;
+    }
+    std::string_view name(d->d_name);
+    if (name == "." || name == "..") continue;
+    bool regular = d->d_type == DT_REG;
+    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      // A link counts by what it points to: a library of linked books is normal.
+      struct stat target {};
+      regular = ::fstatat(fd, d->d_name, &target, 0) == 0 && S_ISREG(target.st_mode);
+    }
+    entries_.push_back({text::ascii_upper(name), std::string(name), regular});
+  }
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return entry_order(a.upper, a.name, b.upper, b.name);
+  });
+  listed_at_ = wall_clock();
+}
+
+void Directory::refresh() {
+  if (!stale_) {
+    struct stat st {};
+    bool there = ::stat(path_.c_str(), &st) == 0;
+    if (there == exists_ &&
+        (!there || (st.st_dev == device_ && st.st_ino == inode_ && same_time(st.st_mtim, listed_mtime_)))) {
+      // Read soon after a change, the listing may have missed another change of the same
+      // moment: it is read once more when the stamp's grain has passed.
+      bool racy = nanoseconds(listed_at_) - nanoseconds(listed_mtime_) < kStampGrainNs;
+      if (!there || !racy || nanoseconds(wall_clock()) - nanoseconds(listed_at_) < kStampGrainNs)
+        return;
+    }
+  }
+  read_listing();
+}
+
+const Directory::Entry* Directory::lookup(std::string_view name) {
+  if (!is_plain_name(name)) return nullptr;
+  refresh();
+  std::string upper = text::ascii_upper(name);
+  auto first = std::lower_bound(entries_.begin(), entries_.end(), upper,
+                                [](const Entry& e, const std::string& u) { return e.upper < u; });
+  const Entry* found = nullptr;
+  for (auto it = first; it != entries_.end() && it->upper == upper; ++it) {
+    if (it->name == name) return &*it;
+    if (found == nullptr) found = &*it;
+  }
+  return found;
+}
+
+fs::path Directory::resolve_inside(std::string_view name) {
+  if (!is_plain_name(name)) throw Failure(64);
+  const Entry* e = lookup(name);
+  return path_ / (e != nullptr ? std::string_view(e->name) : name);
+}
+
+std::optional<std::string> Directory::find(std::string_view name) {
+  const Entry* e = lookup(name);
+  if (e == nullptr) return std::nullopt;
+  return e->name;
+}
+
+bool Directory::file_exists(std::string_view name) {
+  const Entry* e = lookup(name);
+  return e != nullptr && e->regular;
+}
+
+std::vector<std::string> Directory::list_matching(std::string_view pattern) {
+  refresh();
+  std::vector<std::string> names;
+  for (const Entry& e : entries_)
+    if (e.regular && matches_pattern(pattern, e.name)) names.push_back(e.name);
+  return names;
+}
+
+bool Directory::any_matching(std::string_view pattern) {
+  refresh();
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.regular && matches_pattern(pattern, e.name);
+  });
+}
+
+void Directory::remove_file(std::string_view name) {
+  fs::path path = resolve_inside(name);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(75);
+  int rc = ::unlink(path.c_str());
+  changed();
+  if (rc != 0) throw failure_from_errno(errno);
+}
+
+void Directory::rename_file(std::string_view from, std::string_view to) {
+  fs::path source = resolve_inside(from);
+  struct stat source_st {};
+  if (::lstat(source.c_str(), &source_st) != 0) throw failure_from_errno(errno);
+  if (!is_plain_name(to)) throw Failure(64);
+  fs::path target = resolve_inside(to);
+  struct stat target_st {};
+  if (::lstat(target.c_str(), &target_st) == 0) {
+    // The same file under another spelling is a change of letter case, not a clash.
+    bool same = target_st.st_dev == source_st.st_dev && target_st.st_ino == source_st.st_ino;
+    if (!same) throw Failure(58);
+    target = path_ / to;
+  }
+  if (!is_dos_name(to)) throw Failure(64);
+  int rc = ::rename(source.c_str(), target.c_str());
+  changed();
+  if (rc != 0) throw failure_from_errno(errno);
+}
+
+void Directory::remove_matching(std::string_view pattern) {
+  std::vector<std::string> names = list_matching(pattern);
+  for (const std::string& name : names) {
+    if (::unlink((path_ / name).c_str()) != 0 && errno != ENOENT) {
+      changed();
+      throw failure_from_errno(errno);
+    }
+  }
+  if (!names.empty()) changed();
+}
+
+}  // namespace os

@@ -1,0 +1,95 @@
+#pragma once
+// The book directory as the reader sees it: one listing of its entries, kept and used for every
+// look-up by name without regard to letter case and for every pattern ("DATA.*", "*.MRK"). The
+// listing is read again when the directory's modification time has changed (one stat per
+// look-up) and after the reader's own creations, renames and deletions; a look-up never lists
+// the directory by itself.
+//
+// Names that come from book data, links, prompts and install indexes are taken only as plain
+// names of entries of this directory: a name with a "/" or that is "." or ".." is refused, so
+// nothing outside the directory is opened, written or run through it.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// A name that can only mean an entry of a directory: not empty, no "/", no NUL, not "." or
+// "..".
+bool is_plain_name(std::string_view name);
+
+class Directory {
+ public:
+  explicit Directory(std::filesystem::path path);
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // The path of the entry `name` stands for: the entry of that exact name, else the first (in
+  // listing order) whose name equals it without regard to letter case, else path()/name as
+  // given (for a file about to be created). A name that is not a plain name is Failure 64.
+  std::filesystem::path resolve_inside(std::string_view name);
+
+  // resolve_inside() for a file the reader is about to create, rewrite or append to: the
+  // listing is read again at the next look-up, so the new file is seen at once.
+  std::filesystem::path resolve_for_writing(std::string_view name) {
+    std::filesystem::path p = resolve_inside(name);
+    changed();
+    return p;
+  }
+
+  // The entry's name as spelled on disk, when one matches `name` (exactly, else without regard
+  // to letter case).
+  std::optional<std::string> find(std::string_view name);
+
+  // A regular file of that name (any letter case) is there; a link counts by what it points to.
+  bool file_exists(std::string_view name);
+
+  // The regular files matching the pattern (see matches_pattern), as spelled on disk, sorted by
+  // upper-cased name and then by the name itself: the reader's directory order.
+  std::vector<std::string> list_matching(std::string_view pattern);
+  bool any_matching(std::string_view pattern);
+
+  // Deletes the entry (a link itself, never its target); Failure 53 when there is none, 75 for
+  // a directory.
+  void remove_file(std::string_view name);
+  // Renames `from` to `to`: Failure 53 when `from` is missing, 58 when `to` exists, 64 when `to`
+  // is not a valid short name. A change of letter case of one file is allowed.
+  void rename_file(std::string_view from, std::string_view to);
+  // Deletes every regular file matching the pattern; nothing happens when none matches.
+  void remove_matching(std::string_view pattern);
+
+  // The reader changed the directory by other means (created a file): the listing is read
+  // again at the next look-up.
+  void changed() { stale_ = true; }
+
+  // How often the directory has been listed so far.
+  long listings() const { return listings_; }
+
+ private:
+  struct Entry {
+    std::string upper;  // the name upper-cased (ASCII letters), the sort key
+    std::string name;
+    bool regular;       // a regular file, or a link to one
+  };
+  void refresh();
+  void read_listing();
+  const Entry* lookup(std::string_view name);
+
+  std::filesystem::path path_;
+  std::vector<Entry> entries_;  // sorted by (upper, name)
+  bool stale_ = true;
+  bool exists_ = false;
+  struct timespec listed_mtime_ {};
+  struct timespec listed_at_ {};
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  long listings_ = 0;
+};
+
+}  // namespace os

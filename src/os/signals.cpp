@@ -1,0 +1,20 @@
+#include "os/signals.hpp"
+
+#include <csignal>
+
+namespace os {
+namespace {
+volatile std::sig_atomic_t g_stop_signal = 0;
+}  // namespace
+
+void note_stop_signal(int sig) noexcept { g_stop_signal = sig; }
+
+int stop_signal() noexcept { return g_stop_signal; }
+
+void clear_stop_signal() noexcept { g_stop_signal = 0; }
+
+void check_stop() {
+  if (int sig = g_stop_signal; sig != 0) throw Interrupted{sig};
+}
+
+}  // namespace os
