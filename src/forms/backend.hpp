@@ -12,8 +12,11 @@
 
 namespace forms {
 
-// wait_input() and poll_input() throw os::Interrupted when the user or the system asked the
-// program to stop (os/signals.hpp).
+// The toolkit asks for input three ways: wait_input() when its loop has nothing else to do
+// (until the next timer is due), ready_input() between timer firings when a timer is already
+// due, and poll_input() from do_events() inside long operations. wait_input(), ready_input()
+// and poll_input() throw os::Interrupted when the user or the system asked the program to stop
+// (os/signals.hpp).
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -28,6 +31,10 @@ class Backend {
   // The next input event if one is ready, without waiting. The toolkit calls this from
   // do_events() inside long operations.
   virtual std::optional<InputEvent> poll_input() = 0;
+
+  // The next input event if one is ready, without waiting, for the loop that waits for input
+  // but has a timer due already (a slow timer must not keep a typed key out).
+  virtual std::optional<InputEvent> ready_input() { return poll_input(); }
 
   // Monotonic time since the back end started.
   virtual Instant now() = 0;

@@ -1,6 +1,7 @@
 #include "forms/control.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "forms/form.hpp"
 #include "forms/keys.hpp"
@@ -56,6 +57,7 @@ Control::~Control() = default;
 void Control::adopt(std::unique_ptr<Control> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
+  if (Form* f = form()) f->control_added(*children_.back());
 }
 
 Form* Control::form() const {
@@ -101,6 +103,7 @@ void Control::draw_children(Screen& screen) const {
 bool Control::default_key_down(Ui&, int, int) { return false; }
 bool Control::default_key_press(Ui&, int) { return false; }
 void Control::default_mouse_down(Ui&, int, int, int) {}
+bool Control::default_mouse_wheel(Ui&, int) { return false; }
 bool Control::cursor_position(int&, int&) const { return false; }
 
 // ---------------------------------------------------------------- Label
@@ -143,15 +146,16 @@ void Frame::draw(Screen& screen) const {
 ListBox::ListBox(std::string name, int left_, int top_, int width_, int height_)
     : Control(std::move(name), left_, top_, width_, height_) {}
 
-const std::string& ListBox::item(int index) const {
-  static const std::string none;
-  if (index < 0 || index >= count()) return none;
+std::string ListBox::item(int index) const {
+  if (index < 0 || index >= count()) return {};
+  if (on_demand()) return label_(index);
   return items_[static_cast<std::size_t>(index)];
 }
 
-const std::string& ListBox::text() const { return item(list_index_); }
+std::string ListBox::text() const { return item(list_index_); }
 
 void ListBox::add_item(std::string entry) {
+  if (on_demand()) throw std::logic_error("add_item on the on-demand list " + name());
   if (sorted) {
     auto at = std::upper_bound(items_.begin(), items_.end(), entry);
     int pos = static_cast<int>(at - items_.begin());
@@ -163,6 +167,7 @@ void ListBox::add_item(std::string entry) {
 }
 
 void ListBox::remove_item(int index) {
+  if (on_demand()) throw std::logic_error("remove_item on the on-demand list " + name());
   if (index < 0 || index >= count()) return;
   items_.erase(items_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
@@ -172,8 +177,71 @@ void ListBox::remove_item(int index) {
 
 void ListBox::clear() {
   items_.clear();
+  label_ = nullptr;
+  find_ = nullptr;
+  demand_count_ = 0;
   list_index_ = -1;
   top_index_ = 0;
+}
+
+void ListBox::set_items(int n, EntryLabel label, FindFrom find) {
+  clear();
+  items_.shrink_to_fit();
+  if (!label) return;
+  label_ = std::move(label);
+  find_ = std::move(find);
+  demand_count_ = std::max(0, n);
+}
+
+namespace {
+
+long long power_of_ten(int n) {
+  long long p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+int digit_count(long long n) {
+  int d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+// The smallest number in [lo, hi] whose text, padded with zeros to `digits` digits, begins
+// with the digit d; -1 when there is none. A padded number begins with 0, an unpadded one
+// (as many digits as `digits` or more) with its own leading digit.
+long long first_with_leading_digit(long long lo, long long hi, int d, int digits) {
+  if (lo > hi) return -1;
+  long long padded_below = power_of_ten(std::max(0, digits - 1));  // numbers below are padded
+  if (d == 0) return lo < padded_below ? lo : -1;
+  for (int len = std::max(digits, digit_count(lo)); len <= digit_count(hi); ++len) {
+    long long from = d * power_of_ten(len - 1);
+    long long to = (d + 1) * power_of_ten(len - 1) - 1;
+    long long a = std::max(lo, from);
+    if (a <= std::min(hi, to)) return a;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void ListBox::set_numbered_items(int n, int first_number, int digits) {
+  long long first = std::max(0, first_number);
+  int min_digits = std::max(1, digits);
+  auto label = [first, min_digits](int index) {
+    std::string s = std::to_string(first + index);
+    if (static_cast<int>(s.size()) < min_digits) s.insert(0, static_cast<std::size_t>(min_digits) - s.size(), '0');
+    return s;
+  };
+  int total = std::max(0, n);
+  auto find = [first, min_digits, total](int from, int ch) {
+    if (ch < '0' || ch > '9' || from >= total) return -1;
+    long long lo = first + std::max(0, from);
+    long long hi = first + total - 1;
+    long long number = first_with_leading_digit(lo, hi, ch - '0', min_digits);
+    return number < 0 ? -1 : static_cast<int>(number - first);
+  };
+  set_items(total, label, find);
 }
 
 void ListBox::set_list_index(int index) {
@@ -195,7 +263,7 @@ void ListBox::draw(Screen& screen) const {
   for (int row = 0; row < rows(); ++row) {
     int i = top_index_ + row;
     bool selected = i == list_index_;
-    std::string line = i < count() ? " " + items_[static_cast<std::size_t>(i)] : std::string();
+    std::string line = i < count() ? " " + item(i) : std::string();
     int fore = selected ? back_colour : fore_colour;
     int back = selected ? fore_colour : back_colour;
     screen.write_text(x, y + row, fit_text(line, inner), fore, back);
@@ -222,23 +290,41 @@ bool ListBox::default_key_down(Ui&, int code, int) {
   return true;
 }
 
+bool ListBox::default_mouse_wheel(Ui&, int direction) {
+  if (count() == 0) return true;
+  int i = list_index_;
+  i = i < 0 ? 0 : std::clamp(i + (direction < 0 ? -1 : 1), 0, count() - 1);
+  set_list_index(i);
+  return true;
+}
+
 bool ListBox::default_key_press(Ui&, int ch) {
   if (ch <= 32 || ch == 127 || count() == 0) return false;
-  // The next entry after the selected one that begins with the character typed.
-  auto wanted = static_cast<unsigned char>(ch);
-  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-  for (int step = 1; step <= count(); ++step) {
-    int i = (std::max(list_index_, -1) + step) % count();
-    const std::string& entry = items_[static_cast<std::size_t>(i)];
+  // The next entry after the selected one that begins with the character typed, round to the
+  // start.
+  auto fold = [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+  auto begins_with = [&](const std::string& entry) {
     // Entries are drawn after a blank but stored without it; leading blanks are skipped.
     auto first = entry.find_first_not_of(' ');
-    if (first != std::string::npos &&
-        fold(static_cast<unsigned char>(entry[first])) == fold(wanted)) {
-      set_list_index(i);
-      return true;
+    return first != std::string::npos && fold(static_cast<unsigned char>(entry[first])) == fold(ch);
+  };
+  int n = count();
+  int start = std::max(list_index_, -1) + 1;
+  int found = -1;
+  if (find_) {
+    found = start < n ? find_(start, ch) : -1;
+    if (found < 0) found = find_(0, ch);
+  } else {
+    // Entries made on demand are looked at over a bounded stretch only.
+    int limit = on_demand() ? std::min(n, on_demand_search_limit) : n;
+    for (int step = 0; step < limit && found < 0; ++step) {
+      int i = (start + step) % n;
+      if (begins_with(item(i))) found = i;
     }
   }
-  return false;
+  if (found < 0 || found >= n) return false;
+  set_list_index(found);
+  return true;
 }
 
 void ListBox::default_mouse_down(Ui&, int button, int, int y) {
@@ -286,7 +372,7 @@ void CommandButton::draw(Screen& screen) const {
 
 bool CommandButton::default_key_down(Ui& ui, int code, int) {
   if (code != key::enter && code != key::space) return false;
-  if (on_click) ui.post(on_click);
+  ui.post_click(*this);
   return true;
 }
 

@@ -55,6 +55,10 @@ class Control {
   std::function<void(int& code, int shift)> on_key_up;
   std::function<void(int button, int shift, int x, int y)> on_mouse_down;
   std::function<void(int button, int shift, int x, int y)> on_mouse_up;
+  // A wheel notch over the control: -1 away from the user, +1 towards the user. A handler
+  // replaces the control's own behaviour (a list moves its selection); a notch over a control
+  // with neither goes to its containers.
+  std::function<void(int direction)> on_mouse_wheel;
 
   // Containment. Children are owned by their container.
   template <class T, class... Args>
@@ -90,6 +94,7 @@ class Control {
   virtual bool default_key_down(Ui& ui, int code, int shift);
   virtual bool default_key_press(Ui& ui, int ch);
   virtual void default_mouse_down(Ui& ui, int button, int x, int y);
+  virtual bool default_mouse_wheel(Ui& ui, int direction);
 
   // Where the text cursor stands while the control has the focus (screen cell), if anywhere.
   virtual bool cursor_position(int& col, int& row) const;
@@ -125,37 +130,65 @@ class Frame : public Control {
   void draw(Screen& screen) const override;
 };
 
+// A list box holds its entries (stored), or makes them on demand from a label function for
+// lists of millions of entries (the page list of a long chapter): count(), item(), text(),
+// drawing, key movement and the digit selection work alike, and an on-demand list keeps no
+// entries, so its memory does not grow with its count.
 class ListBox : public Control {
  public:
   ListBox(std::string name, int left, int top, int width, int height);
-  bool sorted = false;
+  bool sorted = false;  // stored entries only: add_item keeps them in order
   // A list that floats over other controls draws a single-line border inside its size.
   bool border = false;
   int client_left_offset() const override { return border ? 1 : 0; }
   int client_top_offset() const override { return border ? 1 : 0; }
   int rows() const { return std::max(1, border ? height - 2 : height); }
 
-  int count() const { return static_cast<int>(items_.size()); }
-  const std::string& item(int index) const;
-  const std::string& text() const;  // the selected entry, or empty
+  using EntryLabel = std::function<std::string(int index)>;
+  // The first index at or after `from` whose entry begins with the character `ch` (code page
+  // 850, letters compared without case), or -1.
+  using FindFrom = std::function<int(int from, int ch)>;
+
+  int count() const { return on_demand() ? demand_count_ : static_cast<int>(items_.size()); }
+  std::string item(int index) const;  // empty out of range
+  std::string text() const;           // the selected entry, or empty
+  // Stored entries. On an on-demand list add_item and remove_item are programming errors and
+  // throw std::logic_error; clear() always leaves an empty stored list.
   void add_item(std::string entry);
   void remove_item(int index);
   void clear();
+  void reserve(std::size_t n) { items_.reserve(n); }
+
+  // Makes the list an on-demand one of `count` entries, nothing selected. The digit selection
+  // asks `find` when given; without it, it looks at no more than on_demand_search_limit
+  // entries after the selection.
+  void set_items(int count, EntryLabel label, FindFrom find = {});
+  // On demand, entries numbered first_number, first_number + 1, ..., written with at least
+  // `digits` digits ("001" for digits 3): the page list. The digit selection is worked out,
+  // not searched.
+  void set_numbered_items(int count, int first_number, int digits);
+  bool on_demand() const { return static_cast<bool>(label_); }
+  static constexpr int on_demand_search_limit = 10000;
+
   // −1 selects nothing. Out-of-range values are clamped to the entries.
   int list_index() const { return list_index_; }
   void set_list_index(int index);
   int top_index() const { return top_index_; }
-  void reserve(std::size_t n) { items_.reserve(n); }
 
   bool focusable() const override { return true; }
   void draw(Screen& screen) const override;
   bool default_key_down(Ui& ui, int code, int shift) override;
   bool default_key_press(Ui& ui, int ch) override;
   void default_mouse_down(Ui& ui, int button, int x, int y) override;
+  // One entry per notch, as Up and Down move.
+  bool default_mouse_wheel(Ui& ui, int direction) override;
 
  private:
   void scroll_into_view();
   std::vector<std::string> items_;
+  EntryLabel label_;
+  FindFrom find_;
+  int demand_count_ = 0;
   int list_index_ = -1;
   int top_index_ = 0;
 };
@@ -168,7 +201,7 @@ class FileList : public ListBox {
   // The directory listed; without one the list stays empty.
   os::Directory* directory = nullptr;
   void refresh();  // re-reads the directory
-  const std::string& file_name() const { return text(); }
+  std::string file_name() const { return text(); }
 };
 
 class CommandButton : public Control {
@@ -259,7 +292,10 @@ class DriveList : public Control {
   void draw(Screen& screen) const override;
 };
 
-// A timer fires its handler every `interval` milliseconds while it is enabled.
+// A timer fires its handler every `interval` milliseconds while it is enabled, counted from the
+// moment it was enabled or its interval last changed; code sets the fields directly, and the
+// toolkit reads them on each pass. A timer does not fire again while its handler still runs
+// (a handler that opens a modal form).
 class Timer : public Control {
  public:
   Timer(std::string name, int interval_ms);

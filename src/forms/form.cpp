@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "forms/ui.hpp"
+
 namespace forms {
 
 Form::Form(std::string name, int left_, int top_, int width_, int height_)
@@ -9,7 +11,13 @@ Form::Form(std::string name, int left_, int top_, int width_, int height_)
   visible = false;
 }
 
-Form::~Form() = default;
+Form::~Form() {
+  if (loaded_in_ != nullptr) loaded_in_->unload(*this);
+}
+
+void Form::control_added(Control& control) {
+  if (loaded_in_ != nullptr) loaded_in_->control_added(control);
+}
 
 MenuBar& Form::menu_bar() {
   if (!menu_bar_) menu_bar_ = std::make_unique<MenuBar>();

@@ -9,11 +9,14 @@
 
 namespace forms {
 
+class Ui;
+
 enum class BorderStyle { none, single, sizable };
 
 class Form : public Control {
  public:
   Form(std::string name, int left, int top, int width, int height);
+  // A form that is still loaded when it goes is unloaded first.
   ~Form() override;
 
   BorderStyle border_style = BorderStyle::none;
@@ -41,7 +44,13 @@ class Form : public Control {
   CommandButton* cancel_button() const;
 
  private:
+  friend class Ui;
+  friend class Control;
+  // A control was added somewhere in this form: the toolkit that has it loaded learns of its
+  // timers.
+  void control_added(Control& control);
   std::unique_ptr<MenuBar> menu_bar_;
+  Ui* loaded_in_ = nullptr;
 };
 
 }  // namespace forms

@@ -1,20 +1,13 @@
 #include "forms/ui.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "forms/keys.hpp"
+#include "os/signals.hpp"
 
 namespace forms {
 
 namespace {
-
-// Undoes a push on the modal stack however show_modal is left (a handler may end the program
-// from inside a modal form by an exception).
-struct ModalGuard {
-  std::vector<Form*>& stack;
-  ~ModalGuard() { stack.pop_back(); }
-};
 
 bool inside_rect(const Control& c, int col, int row) {
   int x = c.screen_left();
@@ -53,7 +46,26 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+std::chrono::milliseconds timer_interval(const Timer& t) {
+  return std::chrono::milliseconds(std::max(1, t.interval));
+}
+
 }  // namespace
+
+// Keeps a control the dispatch is working with across the handlers it calls: the entry is
+// cleared when the control's form is unloaded meanwhile.
+class Ui::Watch {
+ public:
+  Watch(Ui& ui, Control* c) : ui_(ui), slot_(ui.watched_.size()) { ui.watched_.push_back(c); }
+  ~Watch() { ui_.watched_.pop_back(); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  Control* get() const { return ui_.watched_[slot_]; }
+
+ private:
+  Ui& ui_;
+  std::size_t slot_;
+};
 
 Ui::Ui(Backend& backend) : backend_(backend) {
   // The toolkit's own defaults; the colour schemes set these again.
@@ -65,20 +77,43 @@ Ui::Ui(Backend& backend) : backend_(backend) {
   display_settings[display::three_d] = -1;
 }
 
-Ui::~Ui() = default;
+Ui::~Ui() {
+  for (Form* f : forms_) f->loaded_in_ = nullptr;
+}
 
 // ---------------------------------------------------------------- forms
 
+bool Ui::is_loaded(const Form* form) const {
+  return form != nullptr && std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
 void Ui::load(Form& form) {
-  if (std::find(forms_.begin(), forms_.end(), &form) != forms_.end()) return;
+  if (is_loaded(&form)) return;
   forms_.push_back(&form);
-  for (Timer* t : form.timers()) timer_due_.emplace_back(t, Instant::max());
+  form.loaded_in_ = this;
+  add_timers_of(form);
+}
+
+void Ui::control_added(Control& control) { add_timers_of(control); }
+
+void Ui::add_timers_of(Control& control) {
+  if (auto* t = dynamic_cast<Timer*>(&control)) {
+    bool known = std::any_of(timers_.begin(), timers_.end(),
+                             [&](const TimerSlot& s) { return s.timer == t; });
+    if (!known) timers_.push_back(TimerSlot{t});
+  }
+  for (auto& child : control.children()) add_timers_of(*child);
 }
 
 void Ui::forget(Control& control) {
   if (pressed_ != nullptr && is_within(pressed_, control)) pressed_ = nullptr;
+  for (Control*& w : watched_)
+    if (is_within(w, control)) w = nullptr;
+  for (ModalFrame& m : modal_stack_)
+    if (is_within(m.saved_focus, control)) m.saved_focus = nullptr;
   std::erase_if(focus_events_, [&](const FocusEvent& e) { return is_within(e.control, control); });
-  std::erase_if(timer_due_, [&](const auto& t) { return is_within(t.first, control); });
+  std::erase_if(posted_, [&](const Posted& p) { return is_within(p.click, control); });
+  std::erase_if(timers_, [&](const TimerSlot& t) { return is_within(t.timer, control); });
   if (focused_ != nullptr && is_within(focused_, control)) focused_ = nullptr;
 }
 
@@ -86,20 +121,28 @@ void Ui::unload(Form& form) {
   hide(form);
   forget(form);
   std::erase(forms_, &form);
+  form.loaded_in_ = nullptr;
+}
+
+Control* Ui::preferred_control(Form& form) const {
+  Control* c = form.active_control;
+  if (c != nullptr && c->usable() && c->focusable()) return c;
+  auto order = form.tab_order();
+  return order.empty() ? nullptr : order.front();
 }
 
 void Ui::show(Form& form) {
   load(form);
   form.visible = true;
   std::erase(order_, &form);
-  order_.push_back(&form);
+  // While a modal form is up, a form shown by code goes just under the modal top (set_focus
+  // below then only notes its control for later).
+  auto at = order_.end();
+  if (!modal_stack_.empty() && modal_stack_.back().form != &form)
+    at = std::find(order_.begin(), order_.end(), modal_stack_.back().form);
+  order_.insert(at, &form);
   if (focused_ != nullptr && is_within(focused_, form)) return;
-  Control* target = form.active_control;
-  if (target == nullptr || !target->usable() || !target->focusable()) {
-    auto order = form.tab_order();
-    target = order.empty() ? nullptr : order.front();
-  }
-  if (target != nullptr) set_focus(*target);
+  if (Control* target = preferred_control(form)) set_focus(*target);
 }
 
 void Ui::hide(Form& form) {
@@ -118,21 +161,77 @@ void Ui::hide(Form& form) {
   }
 }
 
-void Ui::show_modal(Form& form) {
-  Control* saved = focused_;
-  modal_stack_.push_back(&form);
+// A box leaves without a focus move: see run_box.
+void Ui::close_quietly(Form& form) {
+  form.visible = false;
+  std::erase(order_, &form);
+  if (open_menu_ >= 0 && active_menu_bar() == nullptr) close_menu();
+  if (focused_ != nullptr && is_within(focused_, form)) focused_ = nullptr;
+}
+
+int Ui::show_modal(Form& form) { return run_modal(form, false); }
+
+int Ui::run_modal(Form& form, bool quiet) {
+  // The frame comes off the stack however the loop is left (a handler may end the program
+  // from inside a modal form by an exception); a box gives the focus back quietly then too.
+  struct PopFrame {
+    Ui& ui;
+    std::size_t depth;
+    ModalFrame frame{};
+    ~PopFrame() {
+      frame = ui.modal_stack_[depth];
+      ui.modal_stack_.erase(ui.modal_stack_.begin() + static_cast<std::ptrdiff_t>(depth),
+                            ui.modal_stack_.end());
+      if (frame.quiet) ui.focused_ = frame.saved_focus;
+    }
+  };
+  ModalFrame done;
   {
-    ModalGuard guard{modal_stack_};
-    show(form);
-    while (form.visible) pump(true);
+    PopFrame guard{*this, modal_stack_.size()};
+    modal_stack_.push_back(ModalFrame{&form, focused_, std::nullopt, quiet});
+    if (quiet) {
+      load(form);
+      form.visible = true;
+      std::erase(order_, &form);
+      order_.push_back(&form);
+      focused_ = form.active_control;
+    } else {
+      show(form);
+    }
+    while (form.visible) next_event(true);
+    done = modal_stack_[guard.depth];
   }
-  // Back to the control that had the focus, or to the one its form was told to focus since.
-  if (saved != nullptr && saved->form() != nullptr &&
-      std::find(forms_.begin(), forms_.end(), saved->form()) != forms_.end()) {
-    Control* back = saved->form()->active_control;
-    if (back == nullptr || !back->usable()) back = saved;
-    if (back != focused_ && back->usable() && accepts_input(*back->form())) set_focus(*back);
+  if (!quiet) {
+    // Back to the control that had the focus (or the one its form was told to focus since),
+    // unless a form shown meanwhile is now on top: it takes the focus its show() asked for.
+    Control* saved = done.saved_focus;
+    Form* top = nullptr;
+    for (auto it = order_.rbegin(); it != order_.rend() && top == nullptr; ++it)
+      if (accepts_input(**it)) top = *it;
+    Control* back = nullptr;
+    if (top != nullptr && (saved == nullptr || saved->form() != top)) back = preferred_control(*top);
+    if (back == nullptr && saved != nullptr && saved->form() != nullptr) {
+      back = saved->form()->active_control;
+      if (back == nullptr || !back->usable()) back = saved;
+    }
+    if (back != nullptr && back != focused_ && back->usable() && back->form() != nullptr &&
+        accepts_input(*back->form()))
+      set_focus(*back);
   }
+  return done.result.value_or(0);
+}
+
+void Ui::end_modal(Form& form, int result) {
+  for (auto it = modal_stack_.rbegin(); it != modal_stack_.rend(); ++it) {
+    if (it->form != &form) continue;
+    it->result = result;
+    if (it->quiet) {
+      close_quietly(form);
+      return;
+    }
+    break;
+  }
+  hide(form);
 }
 
 Form* Ui::active_form() const {
@@ -145,9 +244,11 @@ Form* Ui::active_form() const {
   return nullptr;
 }
 
+// Only the modal top and the forms above it take input; a hidden modal top (its handler still
+// running after it hid itself) leaves every shown form open to input.
 bool Ui::accepts_input(const Form& form) const {
   if (modal_stack_.empty()) return true;
-  const Form* top = modal_stack_.back();
+  const Form* top = modal_stack_.back().form;
   auto top_at = std::find(order_.begin(), order_.end(), top);
   auto at = std::find(order_.begin(), order_.end(), &form);
   if (at == order_.end()) return false;
@@ -182,7 +283,7 @@ bool Ui::deliver_focus_event() {
   FocusEvent e = focus_events_.front();
   focus_events_.pop_front();
   note(*e.control, e.got ? "GotFocus" : "LostFocus");
-  auto& handler = e.got ? e.control->on_got_focus : e.control->on_lost_focus;
+  auto handler = e.got ? e.control->on_got_focus : e.control->on_lost_focus;
   if (handler) handler();
   return true;
 }
@@ -190,6 +291,20 @@ bool Ui::deliver_focus_event() {
 void Ui::flush_focus_events() {
   while (deliver_focus_event()) {
   }
+}
+
+// A focused control that has been hidden or disabled hands the focus on: to the first control
+// of its form in tab order, or else to the top form that takes input.
+void Ui::hand_on_focus() {
+  if (focused_ == nullptr || focused_->usable()) return;
+  Control* target = nullptr;
+  if (Form* f = focused_->form(); f != nullptr && f->visible && accepts_input(*f)) {
+    auto order = f->tab_order();
+    if (!order.empty()) target = order.front();
+  }
+  for (auto it = order_.rbegin(); it != order_.rend() && target == nullptr; ++it)
+    if ((*it)->visible && accepts_input(**it)) target = preferred_control(**it);
+  if (target != nullptr && target != focused_) set_focus(*target);
 }
 
 void Ui::move_focus_in_form(bool backwards) {
@@ -206,77 +321,153 @@ void Ui::move_focus_in_form(bool backwards) {
 
 // ---------------------------------------------------------------- the loop
 
-void Ui::post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+void Ui::post(std::function<void()> action) { posted_.push_back(Posted{std::move(action)}); }
 
-bool Ui::run_queued() {
+void Ui::post_click(Control& control) { posted_.push_back(Posted{{}, &control}); }
+
+void Ui::post_input(InputEvent event) { posted_input_.push_back(event); }
+
+bool Ui::run_posted() {
   if (posted_.empty()) return false;
-  auto action = std::move(posted_.front());
+  Posted p = std::move(posted_.front());
   posted_.pop_front();
-  if (action) action();
+  if (Control* c = p.click) {
+    if (!c->on_click || !c->usable() || c->form() == nullptr || !accepts_input(*c->form()))
+      return true;
+    note(*c, "Click");
+    auto handler = c->on_click;
+    handler();
+  } else if (p.action) {
+    p.action();
+  }
   return true;
 }
 
-bool Ui::fire_due_timer() {
-  if (timer_due_.empty()) return false;
+void Ui::sync_timers(Instant now) {
+  for (TimerSlot& slot : timers_) {
+    const Timer& t = *slot.timer;
+    if (!t.enabled) {
+      slot.armed = false;
+    } else if (!slot.armed || slot.armed_interval != t.interval) {
+      slot.armed = true;
+      slot.armed_interval = t.interval;
+      slot.due = now + timer_interval(t);
+    }
+  }
+}
+
+bool Ui::timer_due(Instant now) const {
+  return std::any_of(timers_.begin(), timers_.end(), [&](const TimerSlot& s) {
+    return s.armed && !s.running && s.due <= now;
+  });
+}
+
+std::optional<Instant> Ui::next_timer_due() const {
+  std::optional<Instant> next;
+  for (const TimerSlot& s : timers_)
+    if (s.armed && !s.running && (!next || s.due < *next)) next = s.due;
+  return next;
+}
+
+void Ui::start_timer_turn() {
+  turn_ = Turn::timers;
+  for (TimerSlot& s : timers_) s.fired_this_pass = false;
+}
+
+// Fires the next due timer that has not fired in this pass.
+bool Ui::fire_next_timer() {
+  if (timers_.empty()) return false;
   Instant now = backend_.now();
-  for (auto& [timer, due] : timer_due_) {
-    if (!timer->enabled) {
-      due = Instant::max();
-      continue;
-    }
-    auto interval = std::chrono::milliseconds(std::max(1, timer->interval));
-    if (due == Instant::max()) {
-      due = now + interval;
-    } else if (now >= due) {
-      due = now + interval;
-      note(*timer, "Timer");
-      if (timer->on_timer) timer->on_timer();
-      return true;
-    }
+  sync_timers(now);
+  for (TimerSlot& slot : timers_) {
+    if (!slot.armed || slot.fired_this_pass || slot.running || now < slot.due) continue;
+    Timer* timer = slot.timer;
+    slot.fired_this_pass = true;
+    slot.due = now + timer_interval(*timer);
+    slot.running = true;
+    struct Done {
+      Ui& ui;
+      Timer* timer;
+      ~Done() {
+        for (TimerSlot& s : ui.timers_)
+          if (s.timer == timer) s.running = false;
+      }
+    } done{*this, timer};
+    note(*timer, "Timer");
+    auto handler = timer->on_timer;
+    if (handler) handler();
+    return true;
   }
   return false;
 }
 
-std::optional<Instant> Ui::next_timer_due() {
-  std::optional<Instant> next;
-  for (auto& [timer, due] : timer_due_)
-    if (timer->enabled && due != Instant::max() && (!next || due < *next)) next = due;
-  return next;
+// The input turn. Waiting (the main loop, show_modal): one event, waited for until the next
+// timer is due, or only what is ready when one is due already; then the timers' turn.
+// do_events(): every event that is ready, then the timers' turn.
+void Ui::take_input(bool blocking) {
+  if (!posted_input_.empty()) {
+    InputEvent event = posted_input_.front();
+    posted_input_.pop_front();
+    if (blocking) start_timer_turn();
+    dispatch(event);
+    return;
+  }
+  if (blocking) {
+    Instant now = backend_.now();
+    sync_timers(now);
+    refresh();
+    std::optional<InputEvent> event =
+        timer_due(now) ? backend_.ready_input() : backend_.wait_input(next_timer_due());
+    start_timer_turn();
+    if (event) dispatch(*event);
+    return;
+  }
+  if (may_poll_) {
+    if (auto event = backend_.poll_input()) {
+      dispatch(*event);
+      return;
+    }
+  }
+  start_timer_turn();
 }
 
-// The pending work in its order: a queued toolkit action, a queued focus event, a due timer.
-bool Ui::run_pending() { return run_queued() || deliver_focus_event() || fire_due_timer(); }
-
-bool Ui::pump(bool blocking) {
-  if (run_pending()) return true;
-  if (blocking) {
-    refresh();
-    if (auto event = backend_.wait_input(next_timer_due())) dispatch(*event);
-    return true;
+// The one pull point: one piece of work in the fixed order (queued actions, queued focus
+// events, then the turns of input and timers), followed by the focus hand-on. Without
+// blocking it gives false at the end of a pass, when the timers have had their turn.
+bool Ui::next_event(bool blocking) {
+  hand_on_focus();
+  bool did = run_posted() || deliver_focus_event();
+  if (!did && turn_ == Turn::timers) {
+    did = fire_next_timer();
+    if (!did) {
+      turn_ = Turn::input;
+      if (!blocking) return false;
+    }
   }
-  auto event = backend_.poll_input();
-  if (!event) return false;
-  dispatch(*event);
+  if (!did) take_input(blocking);
+  hand_on_focus();
   return true;
 }
 
 void Ui::run() {
-  for (;;) pump(true);
+  for (;;) next_event(true);
 }
 
 void Ui::do_events() {
-  while (run_pending()) {
-  }
+  os::check_stop();
   Instant now = backend_.now();
-  if (now - last_poll_ >= poll_interval || backend_.polling_is_cheap()) {
-    last_poll_ = now;
-    while (auto event = backend_.poll_input()) {
-      dispatch(*event);
-      while (run_queued() || deliver_focus_event()) {
-      }
+  bool outer_may_poll = may_poll_;
+  may_poll_ = backend_.polling_is_cheap() || now - last_poll_ >= poll_interval;
+  if (may_poll_) last_poll_ = now;
+  try {
+    while (next_event(false)) {
     }
+  } catch (...) {
+    may_poll_ = outer_may_poll;
+    throw;
   }
-  if (now - last_redraw_ >= redraw_interval) refresh();
+  may_poll_ = outer_may_poll;
+  if (backend_.now() - last_redraw_ >= redraw_interval) refresh();
 }
 
 void Ui::refresh() {
@@ -297,10 +488,10 @@ KeyEvent Ui::read_key() {
 
 // ---------------------------------------------------------------- dispatch
 
-void Ui::note(const Control& control, std::string_view event, int value) {
+void Ui::note(const Control& control, std::string_view event, std::optional<int> value) {
   if (!tracing) return;
   std::string line = control.name() + "." + std::string(event);
-  if (value >= 0) line += " " + std::to_string(value);
+  if (value) line += " " + std::to_string(*value);
   trace.push_back(std::move(line));
 }
 
@@ -314,53 +505,65 @@ void Ui::dispatch(const InputEvent& event) {
 }
 
 void Ui::dispatch_key(const KeyEvent& key) {
-  if (open_menu_ >= 0) {
-    if (menu_key(key)) return;
-  } else if (menu_shortcut(key)) {
-    return;
-  }
-  // A control hidden or disabled while it had the focus hands it on in tab order.
-  if (focused_ != nullptr && !focused_->usable()) {
-    if (Form* f = focused_->form(); f != nullptr && f->visible) {
-      auto order = f->tab_order();
-      if (!order.empty()) set_focus(*order.front());
-      flush_focus_events();
+  // Pre: the menus, unless a long operation has made them inert.
+  if (!long_operation_open()) {
+    if (open_menu_ >= 0) {
+      if (menu_key(key)) return;
+    } else if (menu_shortcut(key)) {
+      return;
     }
   }
+  // A control hidden or disabled outside any handler hands the focus on before the key.
+  if (focused_ != nullptr && !focused_->usable()) {
+    hand_on_focus();
+    flush_focus_events();
+  }
   Form* form = active_form();
-  Control* target = focused_;
-  if (target != nullptr && (target->form() == nullptr || !accepts_input(*target->form())))
-    target = nullptr;
+  Control* focus = focused_;
+  if (focus != nullptr && (focus->form() == nullptr || !accepts_input(*focus->form())))
+    focus = nullptr;
+  Watch target(*this, focus);
+  auto takes_input = [this](const Control* c) {
+    return c != nullptr && c->form() != nullptr && accepts_input(*c->form());
+  };
 
+  // Focused: KeyDown, the control's own behaviour, KeyPress to the same control.
   int code = key.code;
   bool used = false;
-  if (target != nullptr) {
-    note(*target, "KeyDown", code);
-    if (target->on_key_down) target->on_key_down(code, key.shift);
-    if (code != 0 && target->usable()) used = target->default_key_down(*this, code, key.shift);
+  if (Control* t = target.get()) {
+    note(*t, "KeyDown", code);
+    if (auto handler = t->on_key_down) handler(code, key.shift);
+    if (t = target.get(); t != nullptr && code != 0 && t->usable())
+      used = t->default_key_down(*this, code, key.shift);
   }
-  if (key.ch != 0 && focused_ != nullptr && focused_->form() != nullptr &&
-      accepts_input(*focused_->form())) {
-    Control* t = focused_;
+  // KeyPress goes to the control that had the KeyDown, even when a handler moved the focus
+  // meanwhile: a key handler that focuses another control (the search's result bar moving
+  // between its buttons) must not hand the key's character to it.
+  if (Control* t = target.get(); key.ch != 0 && takes_input(t)) {
     int ch = key.ch;
     note(*t, "KeyPress", ch);
-    if (t->on_key_press) t->on_key_press(ch);
-    if (ch != 0 && t->usable()) used = t->default_key_press(*this, ch) || used;
+    if (auto handler = t->on_key_press) handler(ch);
+    if (t = target.get(); t != nullptr && ch != 0 && t->usable())
+      used = t->default_key_press(*this, ch) || used;
   }
-  // Terminals report no key release: KeyUp follows at once.
-  if (focused_ != nullptr && focused_->form() != nullptr && accepts_input(*focused_->form())) {
+  // KeyUp goes to the control that has the focus when the key is released, as in the window
+  // system this toolkit models; terminals report no release, so that is right after KeyPress.
+  // The reader relies on it: Enter in the chapter list opens the chapter and focuses the page
+  // list, and the release reaches the page list rather than previewing in the chapter list.
+  if (takes_input(focused_)) {
     Control* t = focused_;
     int up = key.code;
     note(*t, "KeyUp", up);
-    if (t->on_key_up) t->on_key_up(up, key.shift);
+    if (auto handler = t->on_key_up) handler(up, key.shift);
   }
-  if (used || code == 0 || form == nullptr || !form->visible) return;
+  // Post: Tab, and the form's default and cancel buttons.
+  if (used || code == 0 || !is_loaded(form) || !form->visible) return;
   if (code == key::tab && (key.shift & ~shift_state::shift) == 0) {
     move_focus_in_form((key.shift & shift_state::shift) != 0);
   } else if (code == key::enter) {
-    if (CommandButton* b = form->default_button(); b != nullptr && b->on_click) post(b->on_click);
+    if (CommandButton* b = form->default_button()) post_click(*b);
   } else if (code == key::escape) {
-    if (CommandButton* b = form->cancel_button(); b != nullptr && b->on_click) post(b->on_click);
+    if (CommandButton* b = form->cancel_button()) post_click(*b);
   }
 }
 
@@ -377,38 +580,63 @@ Control* Ui::hit(int col, int row, Form*& form_out) const {
 }
 
 void Ui::dispatch_mouse(const MouseEvent& mouse) {
-  if (menu_mouse(mouse)) return;
-  if (mouse.kind == MouseEvent::Kind::press) {
-    Form* form = nullptr;
-    Control* c = hit(mouse.col, mouse.row, form);
-    if (c == nullptr || form == nullptr || !accepts_input(*form) || !c->usable()) return;
-    if (c->focusable() && c->tab_stop && c != focused_) {
-      set_focus(*c);
-      flush_focus_events();
-      if (!c->usable()) return;
-    }
-    pressed_ = c;
-    pressed_button_ = mouse.button;
-    int x = mouse.col - c->client_screen_left();
-    int y = mouse.row - c->client_screen_top();
-    note(*c, "MouseDown", mouse.button);
-    c->default_mouse_down(*this, mouse.button, x, y);
-    if (c->on_mouse_down) c->on_mouse_down(mouse.button, mouse.shift, x, y);
+  if (mouse.kind == MouseEvent::Kind::wheel) {
+    if (open_menu_ < 0 || long_operation_open()) dispatch_wheel(mouse);
     return;
   }
-  Control* c = pressed_;
-  pressed_ = nullptr;
-  if (c == nullptr || mouse.button != pressed_button_) return;
-  int x = mouse.col - c->client_screen_left();
-  int y = mouse.row - c->client_screen_top();
-  note(*c, "MouseUp", mouse.button);
-  if (c->on_mouse_up) c->on_mouse_up(mouse.button, mouse.shift, x, y);
-  // A click is a left press and release on the same control, still there and on top.
-  if (pressed_ == nullptr && mouse.button == 1 && c->usable()) {
+  if (!long_operation_open() && menu_mouse(mouse)) return;
+  if (mouse.kind == MouseEvent::Kind::press) {
     Form* form = nullptr;
-    if (hit(mouse.col, mouse.row, form) == c && c->on_click) {
-      note(*c, "Click");
-      c->on_click();
+    Control* at = hit(mouse.col, mouse.row, form);
+    if (at == nullptr || form == nullptr || !accepts_input(*form) || !at->usable()) return;
+    Watch c(*this, at);
+    if (at->focusable() && at->tab_stop && at != focused_) {
+      set_focus(*at);
+      flush_focus_events();
+      if (c.get() == nullptr || !c.get()->usable()) return;
+    }
+    pressed_ = at;
+    pressed_button_ = mouse.button;
+    int x = mouse.col - at->client_screen_left();
+    int y = mouse.row - at->client_screen_top();
+    note(*at, "MouseDown", mouse.button);
+    at->default_mouse_down(*this, mouse.button, x, y);
+    if (auto handler = at->on_mouse_down) handler(mouse.button, mouse.shift, x, y);
+    return;
+  }
+  Control* at = pressed_;
+  pressed_ = nullptr;
+  if (at == nullptr || mouse.button != pressed_button_) return;
+  Watch c(*this, at);
+  int x = mouse.col - at->client_screen_left();
+  int y = mouse.row - at->client_screen_top();
+  note(*at, "MouseUp", mouse.button);
+  if (auto handler = at->on_mouse_up) handler(mouse.button, mouse.shift, x, y);
+  // A click is a left press and release on the same control, still there and on top. It is
+  // queued like the clicks keys make.
+  if (c.get() != nullptr && pressed_ == nullptr && mouse.button == 1 && at->usable()) {
+    Form* form = nullptr;
+    if (hit(mouse.col, mouse.row, form) == at) post_click(*at);
+  }
+}
+
+// A notch goes to the control under the pointer by the rules of presses (not to forms under
+// the modal top, never to hidden forms), and from a control without a wheel handler or
+// behaviour of its own on to its containers. It does not move the focus.
+void Ui::dispatch_wheel(const MouseEvent& mouse) {
+  Form* form = nullptr;
+  Control* c = hit(mouse.col, mouse.row, form);
+  if (c == nullptr || form == nullptr || !accepts_input(*form) || !c->usable()) return;
+  int direction = mouse.button < 0 ? -1 : 1;
+  for (; c != nullptr; c = c->parent()) {
+    if (auto handler = c->on_mouse_wheel) {
+      note(*c, "MouseWheel", direction);
+      handler(direction);
+      return;
+    }
+    if (c->default_mouse_wheel(*this, direction)) {
+      note(*c, "MouseWheel", direction);
+      return;
     }
   }
 }
@@ -718,25 +946,18 @@ void Ui::run_suspended(const std::function<void()>& child) {
 
 // A message or input box stands apart from the program's forms: the control under it keeps
 // the focus as far as the program can tell (no LostFocus when the box opens, no GotFocus when
-// it closes), and has it back afterwards. The box's buttons close it by clearing its visible
-// flag, so that no focus move is asked for on the way out either.
-void Ui::run_box(Form& box) {
-  Control* under = focused_;
-  auto give_back = [&] {
-    bool still_loaded = under != nullptr && under->form() != nullptr &&
-                        std::find(forms_.begin(), forms_.end(), under->form()) != forms_.end();
-    focused_ = still_loaded ? under : nullptr;
-    unload(box);  // also when a handler ends the program from inside the box
-  };
-  load(box);
-  focused_ = box.active_control;
+// it closes), and has it back afterwards. The box's buttons end it with end_modal, which
+// closes a box without a focus move.
+int Ui::run_box(Form& box) {
+  int result = 0;
   try {
-    show_modal(box);
+    result = run_modal(box, true);
   } catch (...) {
-    give_back();
+    unload(box);  // also when a handler ends the program from inside the box
     throw;
   }
-  give_back();
+  unload(box);
+  return result;
 }
 
 int Ui::message_box(std::string_view text, int type, std::string_view title) {
@@ -772,9 +993,6 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
     auto& label = form.add<Label>("Line" + std::to_string(i + 1), 1, static_cast<int>(i), inner, 1);
     label.caption = lines[i];
   }
-  int result = 0;
-  // Clicks are queued; one that is still queued when the box has gone must not touch it.
-  auto alive = std::make_shared<bool>(true);
   std::vector<CommandButton*> buttons;
   int x = 1 + (inner - buttons_width) / 2;
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -785,16 +1003,12 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
     b.is_default = i == 0;
     b.is_cancel = specs[i].result == box::cancel || type == box::ok_only;
     int value = specs[i].result;
-    b.on_click = [&form, &result, value, alive] {
-      if (!*alive) return;
-      result = value;
-      form.visible = false;  // closed quietly: see run_box
-    };
+    b.on_click = [this, &form, value] { end_modal(form, value); };
     buttons.push_back(&b);
     x += w + 2;
   }
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    buttons[i]->on_key_down = [this, &buttons, &specs, i](int& code, int shift) {
+    buttons[i]->on_key_down = [this, &buttons, &specs, i](int& code, int) {
       std::size_t n = buttons.size();
       if (code == key::left || code == key::right) {
         std::size_t next = code == key::left ? (i + n - 1) % n : (i + 1) % n;
@@ -802,10 +1016,9 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
         code = 0;
         return;
       }
-      (void)shift;
       for (std::size_t k = 0; k < n; ++k) {
         if (code == specs[k].letter) {
-          post(buttons[k]->on_click);
+          post_click(*buttons[k]);
           code = 0;
           return;
         }
@@ -813,8 +1026,7 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
     };
   }
   form.active_control = buttons.front();
-  run_box(form);
-  *alive = false;
+  int result = run_box(form);
   return result == 0 ? specs.front().result : result;
 }
 
@@ -839,26 +1051,26 @@ std::string Ui::input_box(std::string_view prompt, std::string_view title,
   text.framed = true;
   text.set_text(std::string(default_text));
   text.tab_index = 0;
-  bool accepted = false;
-  auto alive = std::make_shared<bool>(true);
+  constexpr int accepted = 1;
   auto& ok = form.add<CommandButton>("OK", inner / 2 - 9, rows + 3, 8, 1, "OK");
   ok.is_default = true;
   ok.tab_index = 1;
-  ok.on_click = [&form, &accepted, alive] {
-    if (!*alive) return;
-    accepted = true;
-    form.visible = false;
-  };
+  ok.on_click = [this, &form] { end_modal(form, accepted); };
   auto& cancel = form.add<CommandButton>("Cancel", inner / 2 + 1, rows + 3, 10, 1, "Cancel");
   cancel.is_cancel = true;
   cancel.tab_index = 2;
-  cancel.on_click = [&form, alive] {
-    if (*alive) form.visible = false;
-  };
+  cancel.on_click = [this, &form] { end_modal(form, 0); };
   form.active_control = &text;
-  run_box(form);
-  *alive = false;
-  return accepted ? text.text : std::string();
+  return run_box(form) == accepted ? text.text : std::string();
 }
+
+// ---------------------------------------------------------------- long operations
+
+LongOperation::LongOperation(Ui& ui) : ui_(ui) {
+  ++ui_.long_operations_;
+  ui_.close_menu();
+}
+
+LongOperation::~LongOperation() { --ui_.long_operations_; }
 
 }  // namespace forms

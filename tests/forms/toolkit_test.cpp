@@ -4,37 +4,11 @@
 
 #include "forms/script/script_backend.hpp"
 #include "forms/ui.hpp"
+#include "toolkit_scene.hpp"
 
 using namespace forms;
+using namespace toolkit_test;
 using forms::script::ScriptBackend;
-
-namespace {
-
-void run_script(Ui& ui) {
-  try {
-    ui.run();
-  } catch (const ScriptBackend::Ended&) {
-  }
-}
-
-struct Fixture : ::testing::Test {
-  ScriptBackend script;
-  Ui ui{script};
-  Form main{"Main", 0, 0, 80, 25};
-  ListBox* list = &main.add<ListBox>("List1", 2, 2, 10, 5);
-  ListBox* other = &main.add<ListBox>("List2", 20, 2, 10, 5);
-  std::vector<std::string> log;
-
-  void SetUp() override {
-    list->tab_index = 1;
-    other->tab_index = 2;
-    for (int i = 1; i <= 12; ++i) list->add_item((i < 10 ? "0" : "") + std::to_string(i));
-    ui.load(main);
-    ui.show(main);
-  }
-};
-
-}  // namespace
 
 TEST_F(Fixture, CodeRequestedFocusEventsRunAfterTheHandlerInOrder) {
   list->on_key_down = [&](int& code, int) {

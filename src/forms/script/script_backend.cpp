@@ -10,6 +10,7 @@ namespace forms::script {
 
 ScriptBackend& ScriptBackend::push(Step step) {
   steps_.push_back(std::move(step));
+  ran_out_ = false;
   return *this;
 }
 
@@ -39,21 +40,27 @@ ScriptBackend& ScriptBackend::type(std::string_view utf8) {
   return *this;
 }
 
-ScriptBackend& ScriptBackend::press(int col, int row, int button) {
+ScriptBackend& ScriptBackend::mouse(MouseEvent::Kind kind, int col, int row, int button) {
   Step s;
-  s.event = MouseEvent{MouseEvent::Kind::press, button, 0, col, row};
+  s.event = MouseEvent{kind, button, 0, col, row};
   return push(std::move(s));
 }
 
+ScriptBackend& ScriptBackend::press(int col, int row, int button) {
+  return mouse(MouseEvent::Kind::press, col, row, button);
+}
+
 ScriptBackend& ScriptBackend::release(int col, int row, int button) {
-  Step s;
-  s.event = MouseEvent{MouseEvent::Kind::release, button, 0, col, row};
-  return push(std::move(s));
+  return mouse(MouseEvent::Kind::release, col, row, button);
 }
 
 ScriptBackend& ScriptBackend::click(int col, int row, int button) {
   press(col, row, button);
   return release(col, row, button);
+}
+
+ScriptBackend& ScriptBackend::wheel(int col, int row, int direction) {
+  return mouse(MouseEvent::Kind::wheel, col, row, direction < 0 ? -1 : 1);
 }
 
 ScriptBackend& ScriptBackend::wait(std::chrono::milliseconds ms) {
@@ -70,10 +77,24 @@ ScriptBackend& ScriptBackend::check(Check c) {
   return push(std::move(s));
 }
 
-ScriptBackend& ScriptBackend::busy_key(std::string_view name) {
-  key(name);
+ScriptBackend& ScriptBackend::busy(ScriptBackend& last) {
   steps_.back().busy = true;
-  return *this;
+  return last;
+}
+
+ScriptBackend& ScriptBackend::busy_key(std::string_view name) { return busy(key(name)); }
+
+ScriptBackend& ScriptBackend::busy_press(int col, int row, int button) {
+  return busy(press(col, row, button));
+}
+
+ScriptBackend& ScriptBackend::busy_release(int col, int row, int button) {
+  return busy(release(col, row, button));
+}
+
+ScriptBackend& ScriptBackend::busy_click(int col, int row, int button) {
+  busy_press(col, row, button);
+  return busy_release(col, row, button);
 }
 
 void ScriptBackend::present(const Screen& screen) {
@@ -81,28 +102,35 @@ void ScriptBackend::present(const Screen& screen) {
   ++presents_;
 }
 
+void ScriptBackend::run_checks() {
+  while (!steps_.empty() && steps_.front().kind == Step::Kind::check) {
+    Check c = std::move(steps_.front().check);
+    steps_.pop_front();
+    c(last_);
+  }
+}
+
+Instant ScriptBackend::arrival(Step& s) {
+  if (!s.arrival) s.arrival = now_ + (s.kind == Step::Kind::wait ? s.delay : Instant(step_delay));
+  return *s.arrival;
+}
+
 std::optional<InputEvent> ScriptBackend::wait_input(std::optional<Instant> deadline) {
   for (;;) {
-    while (!steps_.empty() && steps_.front().kind == Step::Kind::check) {
-      Check c = std::move(steps_.front().check);
-      steps_.pop_front();
-      c(last_);
-    }
+    run_checks();
     if (steps_.empty()) {
-      // A timer that is due still runs (a start without books opens its dialog from one);
-      // a program that only ever waits on timers ends the run after a while all the same.
-      if (!deadline || ++idle_timeouts_ > kMaxIdleTimeouts) throw Ended{};
+      if (!deadline || ran_out_) throw Ended{};
+      ran_out_ = true;
       if (*deadline > now_) now_ = *deadline;
       return std::nullopt;
     }
-    idle_timeouts_ = 0;
     Step& s = steps_.front();
-    if (!s.arrival) s.arrival = now_ + (s.kind == Step::Kind::wait ? s.delay : Instant(step_delay));
-    if (deadline && *deadline < *s.arrival) {
+    Instant at = arrival(s);
+    if (deadline && *deadline < at) {
       if (*deadline > now_) now_ = *deadline;
       return std::nullopt;
     }
-    now_ = std::max(now_, *s.arrival);
+    now_ = std::max(now_, at);
     if (s.kind == Step::Kind::wait) {
       steps_.pop_front();
       continue;
@@ -114,10 +142,23 @@ std::optional<InputEvent> ScriptBackend::wait_input(std::optional<Instant> deadl
 }
 
 std::optional<InputEvent> ScriptBackend::poll_input() {
-  if (steps_.empty() || !steps_.front().busy) return std::nullopt;
-  InputEvent event = steps_.front().event;
-  steps_.pop_front();
-  return event;
+  now_ += poll_step;
+  // Only a busy step, and the checks and waits just before it, belong to the busy loop.
+  auto next_input = steps_.begin();
+  while (next_input != steps_.end() && next_input->kind != Step::Kind::input) ++next_input;
+  if (next_input == steps_.end() || !next_input->busy) return std::nullopt;
+  for (;;) {
+    run_checks();
+    Step& s = steps_.front();
+    if (now_ < arrival(s)) return std::nullopt;
+    if (s.kind == Step::Kind::wait) {
+      steps_.pop_front();
+      continue;
+    }
+    InputEvent event = s.event;
+    steps_.pop_front();
+    return event;
+  }
 }
 
 }  // namespace forms::script

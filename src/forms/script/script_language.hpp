@@ -7,10 +7,15 @@
 //   press COL ROW [right]       mouse button pressed at a screen cell (columns 0..79, rows 0..24)
 //   release COL ROW [right]     mouse button released
 //   click COL ROW [right]       press and release
+//   wheel COL ROW up|down       a wheel notch over a cell
 //   wait MS                     lets MS milliseconds pass (timers fire)
 //   dump                        prints the screen as it is at that point
 //   busy key NAME [NAME ...]    keys meant for a long operation (a stop request during a scan)
+//   busy press|release|click COL ROW [right]
+//                               mouse steps meant for a long operation (the stop button)
 //
+// A busy step arrives once its step delay has passed on the script's clock, which moves on
+// while a scan polls for input; a wait just before it lets the scan run that much longer.
 // At the end of the script the final screen is printed.
 #include <istream>
 #include <ostream>
