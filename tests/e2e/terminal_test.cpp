@@ -1,6 +1,7 @@
 // The terminal back end on a real terminal (tmux), through the probe program: glyphs, keys,
-// the mouse, the cursor, resizing, child programs, every way out (the terminal restored), and
-// refusing terminals it cannot drive.
+// the mouse and its wheel, the cursor, resizing and the small-terminal notice, child programs,
+// every way out and every signal (the terminal restored), flow control, and refusing terminals
+// it cannot drive; and the reader itself quitting from a terminal too small for it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/book_builder.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
 namespace {
@@ -58,16 +61,20 @@ constexpr const char* kModes =
     "screen #{alternate_on} mouse #{mouse_any_flag} sgr #{mouse_sgr_flag} "
     "keypad #{keypad_cursor_flag} cursor #{cursor_flag}";
 
+// Echo, line editing and flow control (Ctrl+S, Ctrl+Q) as the shell has them.
 bool terminal_restored(const std::string& stty) {
   std::istringstream in(stty);
-  bool echo = false, icanon = false;
+  bool echo = false, icanon = false, ixon = false;
   for (std::string w; in >> w;) {
-    if (w == "-echo" || w == "-icanon") return false;
+    if (w == "-echo" || w == "-icanon" || w == "-ixon") return false;
     echo = echo || w == "echo";
     icanon = icanon || w == "icanon";
+    ixon = ixon || w == "ixon";
   }
-  return echo && icanon;
+  return echo && icanon && ixon;
 }
+
+constexpr const char* kQuitHint = "Make it larger, or press Esc then Enter to quit.";
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -162,6 +169,54 @@ TEST_F(TerminalTest, SmallTerminalShowsNoticeUntilItGrows) {
   EXPECT_EQ(row(t.last_screen(), 24).substr(0, 12), "bottom right");
 }
 
+TEST_F(TerminalTest, SmallTerminalPassesTheKeysThatQuit) {
+  TmuxSession t(probe("tmux-256color"));
+  ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+  t.resize(60, 20);
+  ASSERT_TRUE(t.wait_for_text(kQuitHint)) << t.last_screen();
+
+  // Only Esc, Q, Enter, Left, Right and Tab pass. Esc and Enter come as close together as
+  // Alt+Enter would, and are still the two keys.
+  t.send_keys({"x", "C-q", "F5", "Up", "Escape", "Enter", "Left", "Right", "Tab"});
+  t.resize(80, 25);
+  EXPECT_TRUE(reported(t, 6, "resize 80x25")) << t.last_screen();
+  EXPECT_EQ(row(t.last_screen(), 7), "key code=9 shift=0 ch=9");
+  EXPECT_EQ(row(t.last_screen(), 8), "key code=39 shift=0 ch=0");
+  EXPECT_EQ(row(t.last_screen(), 9), "key code=37 shift=0 ch=0");
+
+  // Q ends the probe while the notice shows.
+  t.resize(60, 20);
+  ASSERT_TRUE(t.wait_for_text(kQuitHint)) << t.last_screen();
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
+  EXPECT_EQ(t.exit_status(), 0);
+  EXPECT_EQ(t.pane_format(kModes), "screen 0 mouse 0 sgr 0 keypad 0 cursor 1");
+}
+
+TEST_F(TerminalTest, ReaderQuitsFromASmallTerminal) {
+  testing_support::TempDir books;
+  testing_support::write_book(books.path(),
+                              testing_support::BookSpec::simple("DATA.ABC", "Small Book", {2}));
+  TmuxSession::Options o = TmuxSession::reader_on(books.path());
+  o.width = 60;
+  o.height = 20;
+  TmuxSession t(o);
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("needs a terminal of 80 × 25") != std::string::npos &&
+           s.find("60 × 20.") != std::string::npos && s.find(kQuitHint) != std::string::npos;
+  })) << t.last_screen();
+
+  // Esc asks whether to quit, out of sight; Enter answers OK.
+  t.send_keys({"Escape"});
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
+  EXPECT_EQ(t.exit_status(), 0);
+  EXPECT_TRUE(terminal_restored(t.stty_after())) << t.stty_after();
+  EXPECT_EQ(t.pane_format(kModes), "screen 0 mouse 0 sgr 0 keypad 0 cursor 1");
+  EXPECT_TRUE(t.wait_for_text("Version ─► Read V-8.3")) << t.last_screen();
+  EXPECT_EQ(t.last_screen().find("needs a terminal"), std::string::npos) << t.last_screen();
+}
+
 TEST_F(TerminalTest, EveryWayOutRestoresTheTerminal) {
   struct Case {
     const char* name;
@@ -174,7 +229,11 @@ TEST_F(TerminalTest, EveryWayOutRestoresTheTerminal) {
       {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
       {"Ctrl+C", 0, "C-c", 128 + SIGINT},
+      {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
+      {"SIGUSR1", SIGUSR1, nullptr, 128 + SIGUSR1},
+      {"SIGALRM", SIGALRM, nullptr, 128 + SIGALRM},
       {"crash", 0, "a", 128 + SIGABRT},
+      {"SIGTRAP", SIGTRAP, nullptr, 128 + SIGTRAP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +266,70 @@ TEST_F(TerminalTest, StepsAsideForAChildProgram) {
   EXPECT_TRUE(reported(t, 2, "key code=113 shift=0 ch=0")) << t.last_screen();
   t.mouse_press(3, 4, 1, Protocol::sgr);
   EXPECT_TRUE(reported(t, 3, "mouse press 1 at 3,4 shift=0")) << t.last_screen();
+  t.send_keys({"C-s"});  // flow control is off again
+  EXPECT_TRUE(reported(t, 4, "key code=83 shift=2 ch=19")) << t.last_screen();
+}
+
+TEST_F(TerminalTest, SignalsThatDoNotEndIt) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool ignored_by_shell;  // started as under nohup
+  };
+  const Case cases[] = {
+      {"SIGXFSZ", SIGXFSZ, false},  // an oversized write fails instead
+      {"SIGPIPE", SIGPIPE, false},  // so does writing into a closed pipe
+      {"SIGUSR1 ignored by the shell", SIGUSR1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession::Options o = probe("xterm-256color");
+    if (c.ignored_by_shell) o.argv = {"sh", "-c", "trap '' USR1; exec \"$0\"", kProbe};
+    TmuxSession t(o);
+    ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+    t.signal(c.signal);
+    t.send_keys({"x"});
+    EXPECT_TRUE(reported(t, 1, "key code=88 shift=0 ch=120")) << t.last_screen();
+    EXPECT_EQ(t.pane_format(kModes), "screen 1 mouse 1 sgr 1 keypad 1 cursor 0");
+    t.send_keys({"q"});
+    ASSERT_TRUE(t.wait_exit()) << t.last_screen();
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_TRUE(terminal_restored(t.stty_after())) << t.stty_after();
+  }
+}
+
+TEST_F(TerminalTest, CtrlSAndCtrlQAreKeysNotFlowControl) {
+  TmuxSession t(probe("xterm-256color"));
+  ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+  t.send_keys({"C-s"});
+  EXPECT_TRUE(reported(t, 1, "key code=83 shift=2 ch=19")) << t.last_screen();
+  t.send_keys({"x"});  // the screen is not stopped
+  EXPECT_TRUE(reported(t, 2, "key code=88 shift=0 ch=120")) << t.last_screen();
+  t.send_keys({"C-q"});
+  EXPECT_TRUE(reported(t, 3, "key code=81 shift=2 ch=17")) << t.last_screen();
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
+  EXPECT_TRUE(terminal_restored(t.stty_after())) << t.stty_after();
+}
+
+TEST_F(TerminalTest, MouseWheelNotchesMapToCells) {
+  struct Case {
+    std::string term;
+    Protocol protocol;
+  };
+  for (const Case& c : {Case{"xterm-256color", Protocol::sgr}, Case{"tmux-256color", Protocol::x10},
+                        Case{"screen-256color", Protocol::x10}}) {
+    SCOPED_TRACE(c.term);
+    TmuxSession t(probe(c.term));
+    ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+    t.mouse_wheel(10, 5, -1, c.protocol);
+    EXPECT_TRUE(reported(t, 1, "mouse wheel -1 at 10,5 shift=0")) << t.last_screen();
+    t.mouse_wheel(79, 24, +1, c.protocol);
+    EXPECT_TRUE(reported(t, 2, "mouse wheel 1 at 79,24 shift=0")) << t.last_screen();
+    // A left press after the notches is still a press.
+    t.mouse_press(3, 4, 1, c.protocol);
+    EXPECT_TRUE(reported(t, 3, "mouse press 1 at 3,4 shift=0")) << t.last_screen();
+  }
 }
 
 TEST_F(TerminalTest, RefusesTerminalsItCannotDrive) {

@@ -17,9 +17,12 @@ std::string describe(const forms::InputEvent& event) {
   if (const auto* k = std::get_if<forms::KeyEvent>(&event)) {
     std::snprintf(buf, sizeof buf, "key code=%d shift=%d ch=%d", k->code, k->shift, k->ch);
   } else if (const auto* m = std::get_if<forms::MouseEvent>(&event)) {
+    using Kind = forms::MouseEvent::Kind;
     std::snprintf(buf, sizeof buf, "mouse %s %d at %d,%d shift=%d",
-                  m->kind == forms::MouseEvent::Kind::press ? "press" : "release", m->button,
-                  m->col, m->row, m->shift);
+                  m->kind == Kind::press     ? "press"
+                  : m->kind == Kind::release ? "release"
+                                             : "wheel",
+                  m->button, m->col, m->row, m->shift);
   } else {
     const auto& r = std::get<forms::ResizeEvent>(event);
     std::snprintf(buf, sizeof buf, "resize %dx%d", r.width, r.height);

@@ -203,6 +203,20 @@ void TmuxSession::mouse_release(int col, int row, int button, MouseProtocol prot
   send_bytes(mouse_report(col, row, button, false, protocol));
 }
 
+void TmuxSession::mouse_wheel(int col, int row, int direction, MouseProtocol protocol) {
+  const int code = direction < 0 ? 64 : 65;
+  if (protocol == MouseProtocol::sgr) {
+    send_bytes("\033[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
+               std::to_string(row + 1) + "M");
+    return;
+  }
+  std::string s = "\033[M";
+  s.push_back(static_cast<char>(32 + code));
+  s.push_back(static_cast<char>(33 + col));
+  s.push_back(static_cast<char>(33 + row));
+  send_bytes(s);
+}
+
 void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y",
         std::to_string(height)});

@@ -51,6 +51,9 @@ class TmuxSession {
   enum class MouseProtocol { sgr, x10 };
   void mouse_press(int col, int row, int button, MouseProtocol protocol);  // button 1 left, 3 right
   void mouse_release(int col, int row, int button, MouseProtocol protocol);
+  // A wheel notch: -1 up (away from the user), +1 down; terminals send it as a press of
+  // button 4 or 5 with no release.
+  void mouse_wheel(int col, int row, int direction, MouseProtocol protocol);
 
   void resize(int width, int height);
 

@@ -63,11 +63,44 @@ TEST(ColourMap, Looks) {
       {15, 1, ColourMode::mono, {7, 0, true, false, false}},
       {1, 15, ColourMode::mono, {7, 0, false, true, false}},
       {3, 3, ColourMode::mono, {7, 0, false, false, true}},
+      // Between dark colours black is the paper: a panel plain, its selection reversed.
+      {0, 3, ColourMode::mono, {7, 0, false, false, false}},
+      {3, 0, ColourMode::mono, {7, 0, false, true, false}},
+      {14, 12, ColourMode::mono, {7, 0, true, false, false}},
+      {15, 7, ColourMode::mono, {7, 0, true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.fore) + " on " + std::to_string(c.back) + " mode " +
                  std::to_string(static_cast<int>(c.mode)));
     EXPECT_EQ(look_for(c.fore, c.back, c.mode), c.look);
+  }
+}
+
+TEST(ColourMap, ReaderLooksStayApartWithoutColour) {
+  struct Colours {
+    int fore, back;
+  };
+  // The reader's colours in its two schemes: frames and lists, a list's selection, the text
+  // lines, the marked line, search hits, the menu bar and its open menu. The footnote and
+  // comment bars are full blocks in the frame colours.
+  struct Scheme {
+    const char* name;
+    Colours frame, selection, text, marked, hit, menu, menu_open;
+  };
+  const Scheme schemes[] = {
+      {"Original Color", {0, 3}, {3, 0}, {0, 7}, {0, 3}, {14, 12}, {0, 7}, {14, 4}},
+      {"Mono Color", {0, 7}, {7, 0}, {7, 0}, {0, 7}, {0, 7}, {0, 7}, {7, 0}},
+  };
+  auto look = [](Colours c) { return look_for(c.fore, c.back, ColourMode::mono); };
+  for (const Scheme& s : schemes) {
+    SCOPED_TRACE(s.name);
+    EXPECT_NE(look(s.marked), look(s.text)) << "the marked line";
+    EXPECT_NE(look(s.hit), look(s.text)) << "a search hit";
+    EXPECT_NE(look(s.frame), look(s.text)) << "the frames around the text";
+    EXPECT_NE(look(s.selection), look(s.frame)) << "a list's selection";
+    EXPECT_NE(look(s.menu_open), look(s.menu)) << "the open menu";
+    for (Colours c : {s.frame, s.selection, s.text, s.marked, s.hit, s.menu, s.menu_open})
+      EXPECT_FALSE(look(c).blank) << c.fore << " on " << c.back;
   }
 }
 

@@ -12,7 +12,10 @@ void PrintTo(const KeyEvent& k, std::ostream* os) {
   *os << "{code " << k.code << ", shift " << k.shift << ", ch " << k.ch << "}";
 }
 void PrintTo(const MouseEvent& m, std::ostream* os) {
-  *os << "{" << (m.kind == MouseEvent::Kind::press ? "press" : "release") << " " << m.button
+  const char* kind = m.kind == MouseEvent::Kind::press     ? "press"
+                     : m.kind == MouseEvent::Kind::release ? "release"
+                                                           : "wheel";
+  *os << "{" << kind << " " << m.button
       << " shift " << m.shift << " at " << m.col << "," << m.row << "}";
 }
 }  // namespace forms
@@ -168,10 +171,54 @@ TEST(KeyDecoder, MouseReports) {
       {"press in the margin", BUTTON1_PRESSED, 85, 5, {}},
       {"release in the margin", BUTTON1_RELEASED, 85, 30, {{K::release, 1, 0, 85, 30}}},
       {"middle button", BUTTON2_PRESSED, 1, 1, {}},
+      {"wheel up", BUTTON4_PRESSED, 40, 12, {{K::wheel, -1, 0, 40, 12}}},
+      {"wheel down", BUTTON5_PRESSED, 0, 24, {{K::wheel, +1, 0, 0, 24}}},
+      {"wheel down with Ctrl", BUTTON5_PRESSED | BUTTON_CTRL, 79, 0,
+       {{K::wheel, +1, sh::ctrl, 79, 0}}},
+      {"wheel in the margin", BUTTON4_PRESSED, 80, 3, {}},
+      {"wheel below the screen", BUTTON5_PRESSED, 3, 25, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(forms::terminal::decode_mouse(c.state, c.x, c.y), c.events);
+  }
+}
+
+TEST(KeyDecoder, KeysThatPassASmallTerminal) {
+  const KeyEvent esc{key::escape, 0, 27};
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    std::vector<KeyEvent> passed;
+  };
+  const std::vector<Case> cases = {
+      {"Esc", esc, {esc}},
+      {"q", {'Q', 0, 'q'}, {{'Q', 0, 'q'}}},
+      {"Q", {'Q', sh::shift, 'Q'}, {{'Q', sh::shift, 'Q'}}},
+      {"Enter", {key::enter, 0, 13}, {{key::enter, 0, 13}}},
+      {"Left", {key::left, 0, 0}, {{key::left, 0, 0}}},
+      {"Right", {key::right, 0, 0}, {{key::right, 0, 0}}},
+      {"Tab", {key::tab, 0, 9}, {{key::tab, 0, 9}}},
+      {"Shift+Tab", {key::tab, sh::shift, 9}, {{key::tab, sh::shift, 9}}},
+      // Esc then the key, quickly: both keys.
+      {"Esc Enter", {key::enter, sh::alt, 0}, {esc, {key::enter, 0, 13}}},
+      {"Esc q", {'Q', sh::alt, 0}, {esc, {'Q', 0, 'q'}}},
+      {"Esc Right", {key::right, sh::alt, 0}, {esc, {key::right, 0, 0}}},
+      // Everything else waits for a larger terminal.
+      {"x", {'X', 0, 'x'}, {}},
+      {"Ctrl+Q", {'Q', sh::ctrl, 17}, {}},
+      {"Ctrl+S", {'S', sh::ctrl, 19}, {}},
+      {"Alt+x", {'X', sh::alt, 0}, {}},
+      {"Ctrl+Alt+Q", {'Q', sh::ctrl | sh::alt, 0}, {}},
+      {"Ctrl+Left", {key::left, sh::ctrl, 0}, {}},
+      {"Up", {key::up, 0, 0}, {}},
+      {"Space", {key::space, 0, ' '}, {}},
+      {"F10", {key::f10, 0, 0}, {}},
+      {"Esc 5 (F5)", {key::f5, 0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(forms::terminal::keys_for_small_terminal(c.key), c.passed);
   }
 }
 

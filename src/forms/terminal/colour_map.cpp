@@ -49,13 +49,20 @@ Look look_for(int fore, int back, ColourMode mode) {
       look.bold = (fore & 8) != 0;
       break;
     case ColourMode::mono: {
-      // Light backgrounds (menus, dialogs, selections) in reverse video, bright text in bold.
+      // Plain, bold and reverse video, chosen so that a pair and its swap (a list and its
+      // selection) never look alike, and neither do the grey text area, the cyan panels
+      // around it and the marked line. Light backgrounds (menus, dialogs, grey text, white)
+      // are reversed. Between two of the dark colours (black, blue, green, cyan, red, magenta,
+      // brown) it is the other way round: black on a dark colour, a panel, is plain text and
+      // the colour on black, its selection, is reversed; so a line marked in the panel's
+      // colours stands out of the reversed grey text. Bright text on plain is bold.
       const int lf = kLightness[static_cast<unsigned>(fore)];
       const int lb = kLightness[static_cast<unsigned>(back)];
+      const bool dark_pair = fore < 7 && back < 7;
       look.fore = 7;
       look.back = 0;
       look.blank = fore == back;
-      look.reverse = lb > lf;
+      look.reverse = !look.blank && (dark_pair ? lf > lb : lb > lf);
       look.bold = !look.reverse && !look.blank && fore > 8;
       break;
     }

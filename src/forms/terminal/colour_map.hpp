@@ -1,7 +1,8 @@
 #pragma once
 // How the classic 16-colour text palette is shown on a terminal: straight on terminals with 16
 // colours or more, with bold standing in for the bright foregrounds on 8-colour terminals, and
-// as plain, bold and reverse video where colour is missing or turned off (NO_COLOR).
+// as plain, bold and reverse video where colour is missing or turned off (NO_COLOR), keeping
+// apart the looks that colour alone told apart: text, marked line, search hits, selections.
 #include <array>
 #include <vector>
 

@@ -90,6 +90,28 @@ constexpr ButtonBits kButtons[] = {
     {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},
 };
 
+// A wheel notch: curses' buttons 4 (up) and 5 (down), pressed only.
+struct WheelBits {
+  std::uint64_t pressed;
+  int direction;
+};
+constexpr WheelBits kWheel[] = {
+    {BUTTON4_PRESSED, -1},
+    {BUTTON5_PRESSED, +1},
+};
+
+// The keys that pass while the terminal is too small, as they are handed on.
+constexpr KeyEvent kSmallTerminalKeys[] = {
+    {key::escape, 0, 27},
+    {'Q', 0, 'q'},
+    {'Q', kShift, 'Q'},
+    {key::enter, 0, 13},
+    {key::left, 0, 0},
+    {key::right, 0, 0},
+    {key::tab, 0, 9},
+    {key::tab, kShift, 9},
+};
+
 int mouse_shift(std::uint64_t state) {
   int shift = 0;
   if (state & BUTTON_SHIFT) shift |= shift_state::shift;
@@ -144,7 +166,23 @@ std::vector<MouseEvent> decode_mouse(std::uint64_t state, int x, int y) {
       out.push_back({MouseEvent::Kind::press, b.button, shift, x, y});
   for (const ButtonBits& b : kButtons)
     if (state & b.released) out.push_back({MouseEvent::Kind::release, b.button, shift, x, y});
+  for (const WheelBits& w : kWheel)
+    if ((state & w.pressed) && inside)
+      out.push_back({MouseEvent::Kind::wheel, w.direction, shift, x, y});
   return out;
+}
+
+std::vector<KeyEvent> keys_for_small_terminal(const KeyEvent& k) {
+  auto find = [&](int shift) -> const KeyEvent* {
+    for (const KeyEvent& s : kSmallTerminalKeys)
+      if (s.code == k.code && s.shift == shift) return &s;
+    return nullptr;
+  };
+  if (const KeyEvent* s = find(k.shift)) return {*s};
+  if (k.shift & shift_state::alt)
+    if (const KeyEvent* s = find(k.shift & ~shift_state::alt))
+      return {KeyEvent{key::escape, 0, 27}, *s};
+  return {};
 }
 
 std::vector<KeyEvent> KeyDecoder::feed(const RawInput& in, Instant at) {

@@ -82,9 +82,18 @@ std::optional<KeyEvent> decode_key_code(int curses_code, std::span<const ExtraKe
 KeyEvent add_esc_prefix(const KeyEvent& key);
 
 // Mouse reports as curses gives them (button state bits and the cell), as press and release
-// events of the left (1) and right (2) button. Presses outside the 80 × 25 frame are dropped;
-// releases are kept wherever they happen so a press is always matched.
+// events of the left (1) and right (2) button, and wheel notches (-1 up, away from the user;
+// +1 down), which curses reports as presses of buttons 4 and 5 and which have no release.
+// Presses and notches outside the 80 × 25 frame are dropped; releases are kept wherever they
+// happen so a press is always matched.
 std::vector<MouseEvent> decode_mouse(std::uint64_t button_state, int x, int y);
+
+// While the terminal is too small for the screen, only the keys that reach and answer the
+// program's exit question get through: Esc and Q ask it, Enter, Left, Right and Tab (Shift+Tab)
+// answer it without seeing it. Esc then one of them typed quickly reads as Alt+key; here it
+// stands for the two keys, since nothing that Alt opens can be used meanwhile. Nothing for any
+// other key.
+std::vector<KeyEvent> keys_for_small_terminal(const KeyEvent& key);
 
 // The stateful part: Esc is held back for a moment to see whether a key follows.
 class KeyDecoder {

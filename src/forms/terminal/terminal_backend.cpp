@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,13 +38,74 @@ namespace {
 using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------------------------------------
-// Signals. The handlers only note the signal; the input calls notice it and throw Interrupted,
-// so the program unwinds, saves and restores the terminal like on any other way out.
+// Signals. Every signal whose default action ends the program is taken over while the terminal
+// is ours, so that none leaves the terminal in full-screen mode:
+// - requests to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT and the rest) are only noted; the input
+//   calls notice them and throw Interrupted, so the program unwinds, saves and restores the
+//   terminal like on any other way out, and main ends it as the signal would have;
+// - faults of the program itself cannot wait for that: the crash handler restores the terminal
+//   with async-signal-safe calls and lets the default action go on;
+// - SIGPIPE and SIGXFSZ are ignored, so writing into a closed pipe or past the file size limit
+//   fails with EPIPE or EFBIG (a "Disk full" failure) instead of killing the program.
+// A signal the shell had ignored (nohup) stays ignored, and another handler already there (a
+// profiler's, a debugger's) stays too.
 
 extern "C" void on_stop_signal(int sig) { os::note_stop_signal(sig); }
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The requests to end: the signals whose default action ends the program (some with a core
+// file) that come from outside it rather than from a fault of its own.
+std::vector<int> stop_signals() {
+  std::vector<int> sigs = {
+      SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+      SIGPOLL,
+#elif defined(SIGIO)
+      SIGIO,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
+  // The real-time signals end the program by default too (C library's own ones excluded).
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+  return sigs;
+}
+
+// The faults: the program cannot go on after them, not even to unwind.
+constexpr std::array<int, 7> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                              SIGILL,  SIGTRAP, SIGSYS};
+// Failed writes, better told as failures of the write.
+constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+// Signals taken over from their default action, with what they had, to give back.
+class TakenSignals {
+ public:
+  // Sets `action` on each of `sigs` that has its default action now.
+  void take(std::span<const int> sigs, const struct sigaction& action) {
+    for (int sig : sigs) {
+      struct sigaction old {};
+      if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+      if (sigaction(sig, &action, nullptr) == 0) taken_.push_back({sig, old, action});
+    }
+  }
+  void give_back() const {
+    for (const Taken& t : taken_) sigaction(t.sig, &t.old, nullptr);
+  }
+  void take_again() const {
+    for (const Taken& t : taken_) sigaction(t.sig, &t.mine, nullptr);
+  }
+
+ private:
+  struct Taken {
+    int sig;
+    struct sigaction old;
+    struct sigaction mine;
+  };
+  std::vector<Taken> taken_;
+};
 
 // What a crash handler needs, ready before it can be needed: it may only call
 // async-signal-safe functions, so no curses.
@@ -120,9 +182,28 @@ std::string pointer_sequence(const char* shape) {
 // seen at the latest after this long.
 constexpr auto kInputSlice = 250ms;
 constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
-                               BUTTON3_RELEASED;
+                               BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 
 bool g_open = false;
+
+// The terminal's flow control flags (IXON, IXOFF), when it can be asked.
+std::optional<tcflag_t> flow_control(int fd) {
+  struct termios t {};
+  if (tcgetattr(fd, &t) != 0) return std::nullopt;
+  return t.c_iflag & (IXON | IXOFF);
+}
+
+// Sets the flow control flags to `flags`. curses keeps a copy of the program's modes, which it
+// puts back on the first update after a child program and after Ctrl+Z; it is brought up to
+// date.
+void set_flow_control(int fd, tcflag_t flags) {
+  struct termios t {};
+  if (tcgetattr(fd, &t) != 0) return;
+  const tcflag_t want = (t.c_iflag & ~static_cast<tcflag_t>(IXON | IXOFF)) | flags;
+  if (want == t.c_iflag) return;
+  t.c_iflag = want;
+  if (tcsetattr(fd, TCSANOW, &t) == 0) def_prog_mode();
+}
 
 bool is_utf8_locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -272,6 +353,8 @@ struct TerminalBackend::State {
     const std::wstring text = L"This reader needs a terminal of 80" + times + L"25; this one is " +
                               std::to_wstring(width) + times + std::to_wstring(height) + L".";
     std::vector<std::wstring> lines = wrap(text, width);
+    for (std::wstring& line : wrap(L"Make it larger, or press Esc then Enter to quit.", width))
+      lines.push_back(std::move(line));
     for (std::wstring& line : lines) std::replace(line.begin(), line.end(), L'\u00A0', L' ');
     const int top = std::max(0, (height - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < height; ++i) {
@@ -301,12 +384,19 @@ struct TerminalBackend::State {
   }
 
   void push_keys(const std::vector<KeyEvent>& keys) {
-    if (too_small) return;  // only resizes and stop signals reach the program meanwhile
-    for (const KeyEvent& k : keys) queue.emplace_back(k);
+    for (const KeyEvent& k : keys) {
+      if (!too_small) {
+        queue.emplace_back(k);
+        continue;
+      }
+      // Meanwhile only resizes, stop signals and the keys of the exit question reach the
+      // program (the notice says how to quit).
+      for (const KeyEvent& passed : keys_for_small_terminal(k)) queue.emplace_back(passed);
+    }
   }
 
   void push_held_esc() {
-    if (auto esc = decoder.flush(); esc && !too_small) queue.emplace_back(*esc);
+    if (auto esc = decoder.flush()) queue.emplace_back(*esc);
   }
 
   // Reads at most one thing from curses, waiting up to `ms` milliseconds.
@@ -341,7 +431,7 @@ struct TerminalBackend::State {
   }
 
   std::optional<InputEvent> expired_esc(Instant at) {
-    if (auto esc = decoder.expire(at); esc && !too_small) return InputEvent{*esc};
+    if (auto esc = decoder.expire(at)) return InputEvent{*esc};  // Esc passes a small terminal
     return std::nullopt;
   }
 
@@ -378,26 +468,27 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   // Our stop handlers go in before newterm: curses installs its own (which end the program at
   // once) only where it finds the default action.
   {
-    auto old = std::make_shared<std::array<struct sigaction, kStopSignals.size()>>();
-    std::array<bool, kStopSignals.size()> installed{};
-    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-      sigaction(kStopSignals[i], nullptr, &(*old)[i]);
-      if ((*old)[i].sa_handler == SIG_IGN) continue;  // started under nohup and the like
-      struct sigaction sa {};
-      sa.sa_handler = on_stop_signal;
-      sigemptyset(&sa.sa_mask);
-      // SA_RESTART spares the rest of the program (file and pipe reads, waiting for a child)
-      // from EINTR; the input wait is a poll(), which the signal ends anyway.
-      sa.sa_flags = SA_RESTART;
-      sigaction(kStopSignals[i], &sa, nullptr);
-      installed[i] = true;
-    }
-    stack.push({"stop signals",
-                [old, installed] {
-                  for (std::size_t i = 0; i < kStopSignals.size(); ++i)
-                    if (installed[i]) sigaction(kStopSignals[i], &(*old)[i], nullptr);
-                },
-                {}, {}});
+    auto taken = std::make_shared<TakenSignals>();
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    // SA_RESTART spares the rest of the program (file and pipe reads, waiting for a child)
+    // from EINTR; the input wait is a poll(), which the signal ends anyway.
+    sa.sa_flags = SA_RESTART;
+    taken->take(stop_signals(), sa);
+    stack.push({"stop signals", [taken] { taken->give_back(); }, {}, {}});
+  }
+
+  // Writes that fail rather than kill. Stepping aside for a child program gives the child the
+  // actions the shell gave us (an ignored action would outlive its exec).
+  {
+    auto taken = std::make_shared<TakenSignals>();
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    taken->take(kIgnoredSignals, sa);
+    stack.push({"ignored signals", [taken] { taken->give_back(); }, [taken] { taken->give_back(); },
+                [taken] { taken->take_again(); }});
   }
 
   // The terminal's modes as the shell had them, for the crash handler.
@@ -444,6 +535,16 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   nonl();
   intrflush(stdscr, FALSE);
   stack.push({"keyboard modes", {}, {}, {}});
+  // No flow control: Ctrl+S would stop the screen until Ctrl+Q; now both are keys. The shell's
+  // setting comes back on the way out and for a child program.
+  {
+    auto shell_flags = std::make_shared<std::optional<tcflag_t>>(flow_control(STDIN_FILENO));
+    set_flow_control(STDIN_FILENO, 0);
+    auto give_back = [shell_flags] {
+      if (*shell_flags) set_flow_control(STDIN_FILENO, **shell_flags);
+    };
+    stack.push({"flow control", give_back, give_back, [] { set_flow_control(STDIN_FILENO, 0); }});
+  }
   keypad(stdscr, TRUE);
   stack.push({"keypad", [] { keypad(stdscr, FALSE); }, {}, {}});
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
@@ -479,9 +580,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   s.pair_cache.fill(-1);
   stack.push({"colours", {}, {}, {}});
 
-  // The mouse: press and release of the left and right buttons, no click building. curses
-  // picks the SGR reports where the description offers them (xterm's XM), the classic ones
-  // elsewhere (tmux, screen).
+  // The mouse: press and release of the left and right buttons and the wheel (curses' buttons 4
+  // and 5), no click building. curses picks the SGR reports where the description offers them
+  // (xterm's XM), the classic ones elsewhere (tmux, screen).
   mouseinterval(0);
   mousemask(kMouseMask, nullptr);
   stack.push({"mouse", [] { mousemask(0, nullptr); }, [] { mousemask(0, nullptr); },
@@ -513,22 +614,15 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
       std::memcpy(g_crash.sequence, seq.data(), seq.size());
       g_crash.length = seq.size();
     }
-    auto old = std::make_shared<std::array<struct sigaction, kFatalSignals.size()>>();
-    std::array<bool, kFatalSignals.size()> installed{};
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-      sigaction(kFatalSignals[i], nullptr, &(*old)[i]);
-      if ((*old)[i].sa_handler != SIG_DFL) continue;  // a debugger's or sanitizer's stays
-      struct sigaction sa {};
-      sa.sa_handler = on_fatal_signal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-      sigaction(kFatalSignals[i], &sa, nullptr);
-      installed[i] = true;
-    }
+    auto taken = std::make_shared<TakenSignals>();  // a debugger's or sanitizer's stays
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    taken->take(kFatalSignals, sa);
     stack.push({"crash handlers",
-                [old, installed] {
-                  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-                    if (installed[i]) sigaction(kFatalSignals[i], &(*old)[i], nullptr);
+                [taken] {
+                  taken->give_back();
                   g_crash.fd = -1;
                 },
                 {}, {}});
@@ -587,9 +681,9 @@ void TerminalBackend::resume() {
   State& s = *s_;
   if (!s.suspended) return;
   s.suspended = false;
-  // Ctrl+C typed in the child program was meant for it (it reached us too, as one process
-  // group); a request to end the whole session stays.
-  if (os::stop_signal() == SIGINT) os::clear_stop_signal();
+  // Ctrl+C or Ctrl+\ typed in the child program was meant for it (it reached us too, as one
+  // process group); a request to end the whole session stays.
+  if (const int sig = os::stop_signal(); sig == SIGINT || sig == SIGQUIT) os::clear_stop_signal();
   s.stack.resume();
   s.drawn = Screen();
   s.take_size();
