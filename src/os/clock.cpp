@@ -1,19 +1,11 @@
 #include "os/clock.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <string_view>
 
 namespace os {
-namespace {
 
-std::optional<DateTime> fixed_time() {
-  const char* value = std::getenv("READER_FIXED_TIME");
-  if (value == nullptr) return std::nullopt;
-  std::string_view s(value);
-  // YYYY-MM-DD hh:mm:ss
+std::optional<DateTime> parse_fixed_time(std::string_view s) {
   static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
   if (s.size() != kShape.size()) return std::nullopt;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -27,10 +19,12 @@ std::optional<DateTime> fixed_time() {
   return t;
 }
 
-}  // namespace
+Clock::Clock(std::optional<std::string_view> fixed_time) {
+  if (fixed_time) fixed_ = parse_fixed_time(*fixed_time);
+}
 
-DateTime now() {
-  if (auto fixed = fixed_time()) return *fixed;
+DateTime Clock::now() const {
+  if (fixed_) return *fixed_;
   std::time_t seconds = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&seconds, &local);

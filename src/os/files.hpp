@@ -1,8 +1,9 @@
 #pragma once
-// Whole-file facts by path; failures are os::Failure with the classic numbers. Operations on
-// the entries of the book directory by name are os::Directory's.
+// Whole-file facts and operations by path; failures are os::Failure with the classic numbers.
+// Operations on the entries of the book directory by name are os::Directory's.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 namespace os {
 
@@ -11,5 +12,22 @@ std::int64_t file_length(const std::filesystem::path& path);
 
 // Bytes available to the user on the file system holding dir.
 std::uint64_t free_space(const std::filesystem::path& dir);
+
+enum class CreateOnce { created, existed };
+
+// Makes a file that two readers may make at the same moment (an empty footnote file): `path`
+// gets `count` copies of `record`, written whole under a temporary name beside it (as
+// os::ReplaceFile does), synced, and moved into place only while no entry of that name is
+// there. So the file is always either complete or not there, and one that is there is never
+// changed: created when this call made it; existed when an entry of that name (a link
+// included) was there before or appeared meanwhile, the temporary then removed. The path is
+// used as given (callers resolve names first).
+//
+// The content is written in blocks of a few hundred kilobytes, and a stop request
+// (os::check_stop) before each block ends the creation at once: os::Interrupted is thrown
+// and no file is left. A name that is not a valid short name is Failure 64, a directory that
+// is not there 76.
+CreateOnce create_file_once(const std::filesystem::path& path,
+                            std::span<const unsigned char> record, std::uint64_t count);
 
 }  // namespace os

@@ -8,6 +8,7 @@
 
 #include "os/failure.hpp"
 #include "os/names.hpp"
+#include "os/write_faults.hpp"
 
 namespace os::detail {
 
@@ -31,7 +32,8 @@ void FileDescriptor::close() {
 }
 
 FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  const bool writing = mode != OpenMode::read;
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::read:
       flags |= O_RDONLY;
@@ -40,29 +42,51 @@ FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
       flags |= O_RDWR;
       break;
     case OpenMode::write_truncate:
-      flags |= O_WRONLY | O_TRUNC;
+      flags |= O_WRONLY;  // emptied below, once it is known to be a regular file
       break;
     case OpenMode::append:
       flags |= O_WRONLY | O_APPEND;
       break;
+    case OpenMode::create_new:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
   }
-  struct stat st {};
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw Failure(75);
-  if (!exists && mode != OpenMode::read) {
+  if (writing) flags |= O_NOFOLLOW;
+  if (mode == OpenMode::create_new) {
     if (!is_dos_name(path.filename().string())) throw Failure(64);
-    flags |= O_CREAT;
+  } else if (writing) {
+    // What is there already decides whether the file is created; something that is not a
+    // regular file is not opened for writing at all (opening a device can have effects of its
+    // own). The check after opening is the one that counts.
+    struct stat st {};
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) throw Failure(75);
+    if (!exists) {
+      if (!is_dos_name(path.filename().string())) throw Failure(64);
+      flags |= O_CREAT;
+    }
   }
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    int err = errno;
     // Creating in a directory that is not there: the path, not the file, is missing.
-    if (errno == ENOENT && (flags & O_CREAT) != 0) throw Failure(76);
-    throw failure_from_errno(errno);
+    if (err == ENOENT && (flags & O_CREAT) != 0) throw Failure(76);
+    // A link where nothing is followed, a FIFO without a reader.
+    if (err == ELOOP || err == ENXIO) throw Failure(75);
+    throw failure_from_errno(err);
   }
-  return FileDescriptor(fd);
+  FileDescriptor file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw failure_from_errno(errno);
+  if (!S_ISREG(st.st_mode)) throw Failure(75);
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+    throw failure_from_errno(errno);
+  if (mode == OpenMode::write_truncate && ::ftruncate(fd, 0) != 0) throw failure_from_errno(errno);
+  return file;
 }
 
 std::size_t read_at(int fd, off_t offset, unsigned char* data, std::size_t size) {
@@ -87,10 +111,23 @@ std::size_t read_some(int fd, unsigned char* data, std::size_t size) {
   }
 }
 
-void write_at(int fd, off_t offset, const unsigned char* data, std::size_t size) {
+namespace {
+
+// One write call (a positioned one when offset >= 0) through the write fault seam.
+ssize_t write_once(int fd, const void* data, std::size_t size, off_t offset) {
+  std::size_t allowed = allowed_write(size);
+  if (allowed == 0) return -1;
+  ssize_t n = offset >= 0 ? ::pwrite(fd, data, allowed, offset) : ::write(fd, data, allowed);
+  if (n > 0) note_written(static_cast<std::size_t>(n));
+  return n;
+}
+
+void write_fully(int fd, const void* data, std::size_t size, off_t offset) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    ssize_t n = write_once(fd, bytes + done, size - done,
+                           offset >= 0 ? offset + static_cast<off_t>(done) : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw failure_from_errno(errno);
@@ -100,16 +137,20 @@ void write_at(int fd, off_t offset, const unsigned char* data, std::size_t size)
   }
 }
 
+}  // namespace
+
+void write_at(int fd, off_t offset, const unsigned char* data, std::size_t size) {
+  if (offset < 0) throw Failure(63);
+  write_fully(fd, data, size, offset);
+}
+
 void write_all(int fd, const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw failure_from_errno(errno);
-    }
-    if (n == 0) throw Failure(61);
-    done += static_cast<std::size_t>(n);
+  write_fully(fd, data, size, -1);
+}
+
+void sync_file(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) throw failure_from_errno(errno);
   }
 }
 

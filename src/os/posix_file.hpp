@@ -32,18 +32,39 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-enum class OpenMode { read, read_write, write_truncate, append };
+enum class OpenMode {
+  read,            // an existing file, read only
+  read_write,      // read and written in place; created when missing
+  write_truncate,  // emptied and written; created when missing
+  append,          // written at its end; created when missing
+  create_new,      // a file the reader makes by name and deletes again ("zeb.tmp")
+};
 
-// Opens `path` as given (os::Directory finds names without regard to letter case). A missing
-// file gives Failure 53 in read mode; the other modes create it, and a name that is not a valid short name gives
-// Failure 64 then. A directory gives Failure 75.
+// Opens `path` as given (os::Directory finds names without regard to letter case).
+//
+// Only regular files are opened. Reading follows symbolic links (a library of linked books is
+// normal); the other modes do not: a link there is refused, so nothing outside is written
+// through it. The open itself never waits (it is made non-blocking and the descriptor is made
+// blocking again only once fstat has shown a regular file), so a FIFO or a device named like
+// a book does not hang the reader. Whatever is there and is not a regular file (a directory,
+// a FIFO, a device, a socket, for writing also a link) is Failure 75: the name is taken, but
+// not by a file the reader can use.
+//
+// A missing file gives Failure 53 in read mode; the other modes create it, and a name that is
+// not a valid short name gives Failure 64 then, a directory that is not there 76. create_new
+// never opens what is there: any entry of that name, a link included, is Failure 58.
 FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode);
 
 // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
 std::size_t read_at(int fd, off_t offset, unsigned char* data, std::size_t size);
 // Reads up to `size` bytes from the current position; fewer only at the end of the file.
 std::size_t read_some(int fd, unsigned char* data, std::size_t size);
+// Write everything, a short write retried for the rest; a write that makes no progress is
+// Failure 61. Both go through the write fault seam of os/write_faults.hpp.
 void write_at(int fd, off_t offset, const unsigned char* data, std::size_t size);
 void write_all(int fd, const char* data, std::size_t size);
+
+// fsync, failures as os::Failure.
+void sync_file(int fd);
 
 }  // namespace os::detail

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "os/commands.hpp"
@@ -17,18 +16,15 @@ namespace {
 
 constexpr std::size_t kMessageLimit = 4096;
 
-std::string default_target() {
-  const char* value = std::getenv("READER_PRINTER");
-  return value != nullptr && *value != '\0' ? value : "|lp";
-}
-
 Failure device_fault() {
   return Failure(Printer::kDeviceFault, Printer::kDeviceName, Printer::kDeviceFault);
 }
 
 }  // namespace
 
-Printer::Printer() : target_(default_target()) {}
+std::string default_printer_target(const char* env_value) {
+  return env_value != nullptr && *env_value != '\0' ? env_value : "|lp";
+}
 
 Printer::Printer(std::string target) : target_(std::move(target)) {}
 
@@ -42,9 +38,16 @@ Printer::~Printer() {
 void Printer::start_job() {
   last_output_.clear();
   if (!is_command()) {
-    int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A FIFO nobody reads from must not hold the reader up: the open does not wait, and the
+    // descriptor waits again (for a slow device) only once it is open.
+    int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw device_fault();
     out_ = detail::FileDescriptor(fd);
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      out_ = detail::FileDescriptor();
+      throw device_fault();
+    }
     return;
   }
   int ends[2];

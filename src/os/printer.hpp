@@ -1,7 +1,8 @@
 #pragma once
 // The standard printer, written line by line. The target is either a command line after a
 // "|" (the lines are piped into it; it is started through /bin/sh -c at the first line of a
-// job and finished by end_job) or the path of a file or device that each job appends to.
+// job and finished by end_job) or the path of a file or device that each job appends to (a
+// FIFO that nobody reads from is a device fault at once, not a wait).
 // Lines are code page 850; they go out as UTF-8 ended by CR LF. Every failure is the device
 // fault 25 on "LPT1:"; after one, the next print_line starts afresh, so the caller can retry
 // the line that failed.
@@ -14,13 +15,16 @@
 
 namespace os {
 
+// The printer target for the value the program was given (READER_PRINTER, read by the caller):
+// the value itself, "|lp" when it is null or empty.
+std::string default_printer_target(const char* env_value);
+
 class Printer {
  public:
   static constexpr const char* kDeviceName = "LPT1:";
   static constexpr int kDeviceFault = 25;
 
-  // The target from the environment variable READER_PRINTER, "|lp" when it is not set.
-  Printer();
+  // `target` as described above; see default_printer_target.
   explicit Printer(std::string target);
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;

@@ -60,6 +60,10 @@ void RecordFile::write(std::int64_t n, std::span<const unsigned char> in) {
   detail::write_at(descriptor, offset, in.data(), in.size());
 }
 
+void RecordFile::sync() {
+  detail::sync_file(fd());
+}
+
 void RecordFile::close() {
   if (!fd_.is_open()) return;
   fd_.close();

@@ -19,7 +19,9 @@ class RecordFile {
 
   // Access::read opens an existing file read-only (Failure 53 when missing); read_write opens
   // it for reading and writing and creates it when missing (Failure 64 for a name that is not
-  // a valid short name). A record length of 0 is Failure 5.
+  // a valid short name). A record length of 0 is Failure 5. Only regular files are opened, and
+  // read_write never through a symbolic link: anything else is Failure 75 (see
+  // os::detail::open_file).
   RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access);
   RecordFile(RecordFile&&) noexcept = default;
   RecordFile& operator=(RecordFile&&) noexcept = default;
@@ -38,6 +40,9 @@ class RecordFile {
   // Writes in.size() bytes at the start of record n (not more than a record). A file opened
   // with Access::read gives Failure 54.
   void write(std::int64_t n, std::span<const unsigned char> in);
+
+  // Makes what was written lasting (fsync): it is on the disk when sync() returns.
+  void sync();
 
   // Closes the file and reports a failure that only shows then; later use is Failure 52.
   void close();

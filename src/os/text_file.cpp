@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "os/failure.hpp"
+#include "os/names.hpp"
 #include "text/number_text.hpp"
 
 namespace os {
@@ -133,23 +134,50 @@ void TextInput::close() {
 
 // ---- TextOutput ----
 
-TextOutput::TextOutput(const std::filesystem::path& path, Mode mode)
-    : fd_(detail::open_file(path, mode == Mode::create ? detail::OpenMode::write_truncate
-                                                       : detail::OpenMode::append)) {}
+namespace {
+
+detail::OpenMode open_mode(TextOutput::Mode mode) {
+  switch (mode) {
+    case TextOutput::Mode::append:
+      return detail::OpenMode::append;
+    case TextOutput::Mode::create_new:
+      return detail::OpenMode::create_new;
+    default:
+      return detail::OpenMode::write_truncate;
+  }
+}
+
+}  // namespace
+
+TextOutput::TextOutput(const std::filesystem::path& path, Mode mode) : mode_(mode) {
+  if (mode == Mode::replace) {
+    if (!is_dos_name(path.filename().string())) throw Failure(64);
+    replace_ = std::make_unique<ReplaceFile>(path);
+  } else {
+    fd_ = detail::open_file(path, open_mode(mode));
+  }
+}
 
 TextOutput& TextOutput::operator=(TextOutput&& other) noexcept {
   if (this != &other) {
-    try {
-      close();
-    } catch (...) {
+    if (mode_ == Mode::replace) {
+      discard();  // as when destroyed: never put in place without close()
+    } else {
+      try {
+        close();
+      } catch (...) {
+      }
     }
+    mode_ = other.mode_;
     fd_ = std::move(other.fd_);
+    replace_ = std::move(other.replace_);
     pending_ = std::move(other.pending_);
   }
   return *this;
 }
 
 TextOutput::~TextOutput() {
+  if (mode_ == Mode::replace) return;  // the temporary goes with replace_
   try {
     close();
   } catch (...) {
@@ -157,32 +185,49 @@ TextOutput::~TextOutput() {
 }
 
 void TextOutput::write(std::string_view raw) {
-  if (!fd_.is_open()) throw Failure(52);
+  if (!is_open()) throw Failure(52);
   pending_ += raw;
-  if (pending_.size() >= kOutputBuffer) flush();
+  // Appended text waits for its line end.
+  if (mode_ != Mode::append && pending_.size() >= kOutputBuffer) flush();
 }
 
 void TextOutput::write_line(std::string_view line) {
-  write(line);
-  write("\r\n");
+  if (!is_open()) throw Failure(52);
+  pending_ += line;
+  pending_ += "\r\n";
+  if (mode_ == Mode::append || pending_.size() >= kOutputBuffer) flush();
 }
 
 void TextOutput::flush() {
-  if (!fd_.is_open()) throw Failure(52);
+  if (!is_open()) throw Failure(52);
+  if (pending_.empty()) return;
   std::string data;
   data.swap(pending_);  // what failed to go out is not tried again
-  detail::write_all(fd_.get(), data.data(), data.size());
+  if (replace_ != nullptr)
+    replace_->write(data);
+  else
+    detail::write_all(fd_.get(), data.data(), data.size());
+}
+
+void TextOutput::discard() noexcept {
+  fd_ = detail::FileDescriptor();
+  replace_.reset();
+  pending_.clear();
 }
 
 void TextOutput::close() {
-  if (!fd_.is_open()) return;
+  if (!is_open()) return;
   try {
     flush();
+    if (replace_ != nullptr)
+      replace_->commit();
+    else
+      fd_.close();
   } catch (...) {
-    detail::FileDescriptor dropped = std::move(fd_);
+    discard();
     throw;
   }
-  fd_.close();
+  discard();
 }
 
 }  // namespace os

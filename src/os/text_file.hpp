@@ -3,11 +3,13 @@
 // commas or line ends, numbers and strings in code page 850.
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "os/posix_file.hpp"
+#include "os/replace_file.hpp"
 
 namespace os {
 
@@ -19,7 +21,8 @@ class TextInput {
  public:
   static constexpr std::size_t kMaxLine = 32767;
 
-  // Failure 53 when the file is missing (found without regard to letter case).
+  // Failure 53 when the file is missing. A link is followed; what is not a regular file (a
+  // directory, a FIFO, a device) is Failure 75, and opening it never waits.
   explicit TextInput(const std::filesystem::path& path);
   TextInput(TextInput&&) noexcept = default;
   TextInput& operator=(TextInput&&) noexcept = default;
@@ -62,14 +65,26 @@ class TextInput {
 // those that only show when the buffer is flushed at close (a full disk), throw Failure.
 class TextOutput {
  public:
-  enum class Mode { create, append };
+  enum class Mode {
+    create,      // truncates an existing file
+    append,      // adds to it
+    create_new,  // a file the reader makes by name and deletes again: one that is there is
+                 // Failure 58, whatever it is (a link included)
+    replace,     // writes a new file that close() puts in place of the old one (ReplaceFile)
+  };
 
-  // create truncates an existing file; append adds to it. Either creates a missing file, whose
-  // name must be a valid short name (Failure 64 otherwise).
+  // Every mode creates a missing file, whose name must be a valid short name (Failure 64
+  // otherwise), in a directory that is there (Failure 76). create and append open only a
+  // regular file, never through a symbolic link (Failure 75 otherwise, nothing written).
+  //
+  // In append mode (logs that other readers may append to as well) every line goes to the file
+  // in one write at its line end, never split, and nothing without a line end goes out before
+  // close(). In replace mode only close() puts the file in place: destroyed without it, the
+  // old file stays as it was.
   TextOutput(const std::filesystem::path& path, Mode mode);
   TextOutput(TextOutput&&) noexcept = default;
-  TextOutput& operator=(TextOutput&& other) noexcept;  // closes this file first
-  ~TextOutput();  // closes; a failure at this point is lost, call close() to see it
+  TextOutput& operator=(TextOutput&& other) noexcept;  // this file first goes as in ~TextOutput
+  ~TextOutput();  // closes (but see replace); a failure here is lost, call close() to see it
 
   void write_line(std::string_view line);
   void write(std::string_view raw);
@@ -77,7 +92,12 @@ class TextOutput {
   void close();
 
  private:
+  bool is_open() const { return fd_.is_open() || replace_ != nullptr; }
+  void discard() noexcept;
+
+  Mode mode_;
   detail::FileDescriptor fd_;
+  std::unique_ptr<ReplaceFile> replace_;
   std::string pending_;
 };
 

@@ -1,129 +1,15 @@
 #include "records/book_writer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
 
-#include "records/footnote_record.hpp"
 #include "os/failure.hpp"
 #include "os/record_file.hpp"
+#include "records/footnote_record.hpp"
 
 namespace records {
-
-namespace {
-
-constexpr std::size_t write_buffer_size = 1 << 20;
-
-std::atomic<unsigned> temporary_counter{0};
-
-os::Failure failure_for(int err, const std::filesystem::path& path) {
-  return os::failure_from_errno(err, path.filename().string());
-}
-
-void write_fully(int fd, std::uint64_t offset, const unsigned char* data, std::size_t size,
-                 const std::filesystem::path& path) {
-  while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw failure_for(errno, path);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// AtomicFile
-
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-  std::filesystem::path dir = target_.parent_path();
-  std::string base = target_.filename().string();
-  for (int attempt = 0;; ++attempt) {
-    std::string name = "~" + base + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
-    temporary_ = dir.empty() ? std::filesystem::path(name) : dir / name;
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) break;
-    if (errno != EEXIST || attempt > 1000) throw failure_for(errno, target_);
-  }
-  buffer_.reserve(write_buffer_size);
-}
-
-AtomicFile::~AtomicFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temporary_.c_str());
-  }
-}
-
-void AtomicFile::flush() {
-  if (buffer_.empty()) return;
-  write_fully(fd_, flushed_, buffer_.data(), buffer_.size(), target_);
-  flushed_ += buffer_.size();
-  buffer_.clear();
-}
-
-void AtomicFile::write(const void* data, std::size_t size) {
-  if (fd_ < 0) throw os::Failure(52);
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  if (buffer_.size() + size > write_buffer_size) flush();
-  if (size >= write_buffer_size) {
-    write_fully(fd_, flushed_, bytes, size, target_);
-    flushed_ += size;
-  } else {
-    buffer_.insert(buffer_.end(), bytes, bytes + size);
-  }
-  end_ += size;
-}
-
-void AtomicFile::fill(unsigned char byte, std::uint64_t count) {
-  std::array<unsigned char, 4096> block;
-  block.fill(byte);
-  while (count > 0) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, block.size()));
-    write(block.data(), n);
-    count -= n;
-  }
-}
-
-void AtomicFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
-  if (fd_ < 0) throw os::Failure(52);
-  flush();
-  write_fully(fd_, offset, static_cast<const unsigned char*>(data), size, target_);
-  end_ = std::max(end_, offset + size);
-  flushed_ = end_;
-}
-
-void AtomicFile::commit() {
-  if (fd_ < 0) throw os::Failure(52);
-  flush();
-  // Positioned writes past the buffered end leave flushed_ at the logical end; make sure a
-  // trailing gap is part of the file too.
-  if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) throw failure_for(errno, target_);
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temporary_.c_str());
-    throw failure_for(err, target_);
-  }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temporary_.c_str());
-    throw failure_for(err, target_);
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Layout and pages
@@ -173,7 +59,7 @@ BookWriter::BookWriter(const std::filesystem::path& path, BookIdentity identity,
                        std::int32_t chapter_count, std::string_view leading_bytes)
     : identity_(std::move(identity)),
       layout_(plan_layout(chapter_count, leading_bytes.size())),
-      file_(std::make_unique<AtomicFile>(path)) {
+      file_(std::make_unique<os::ReplaceFile>(path)) {
   chapters_.reserve(static_cast<std::size_t>(chapter_count));
   file_->write(leading_bytes);
   // Leading padding, directory area (filled in by finish) up to the first page.
@@ -266,7 +152,7 @@ BookLayout write_book(const std::filesystem::path& path, const BookDescription& 
 // Companions
 
 void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages) {
-  AtomicFile file(path);
+  os::ReplaceFile file(path);
   records::FootnoteBuffer blank = records::blank_footnote();
   for (std::int32_t n = 0; n < total_pages; ++n) file.write(blank.data(), blank.size());
   file.commit();
@@ -274,7 +160,7 @@ void write_footnote_file(const std::filesystem::path& path, std::int32_t total_p
 
 void write_comment_file(const std::filesystem::path& path, std::int32_t record_count,
                         std::span<const CommentPage> comments) {
-  AtomicFile file(path);
+  os::ReplaceFile file(path);
   PageBuffer blank{};
   PageRecord blank_record(blank);
   blank_record.clear_lines();
@@ -297,7 +183,7 @@ void write_comment_file(const std::filesystem::path& path, std::int32_t record_c
 
 void write_location_file(const std::filesystem::path& path,
                          std::span<const records::LocationBuffer> records) {
-  AtomicFile file(path);
+  os::ReplaceFile file(path);
   for (const auto& record : records) file.write(record.data(), record.size());
   file.commit();
 }

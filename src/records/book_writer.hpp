@@ -8,8 +8,8 @@
 // The page area starts at page record page_base + 1, with page_base = trunc(N / 9) + 3 for N
 // chapters, enlarged where the chapter records would otherwise run into the first pages.
 //
-// Every file is written under a temporary name beside its final one and renamed into place
-// when complete, so a failure never leaves a half-written book or companion.
+// Every file is written through os::ReplaceFile: under a temporary name beside its final one,
+// renamed into place when complete, so a failure never leaves a half-written book or companion.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,41 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "records/location_record.hpp"
+#include "os/replace_file.hpp"
 #include "records/book_records.hpp"
+#include "records/location_record.hpp"
 
 namespace records {
-
-// A file written under a temporary name and renamed over `target` by commit(). Without
-// commit() the destructor removes the temporary file. Failures are os::Failure.
-class AtomicFile {
- public:
-  explicit AtomicFile(std::filesystem::path target);
-  ~AtomicFile();
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-
-  // Appends bytes at the end of what was written so far (buffered).
-  void write(const void* data, std::size_t size);
-  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-  // Appends `count` copies of `byte`.
-  void fill(unsigned char byte, std::uint64_t count);
-  // Overwrites bytes already written (or extends the file) at an absolute offset.
-  void write_at(std::uint64_t offset, const void* data, std::size_t size);
-  std::uint64_t size() const { return end_; }
-  void commit();
-  const std::filesystem::path& target() const { return target_; }
-
- private:
-  void flush();
-
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  int fd_ = -1;
-  std::vector<unsigned char> buffer_;
-  std::uint64_t flushed_ = 0;  // bytes of the file before the buffer
-  std::uint64_t end_ = 0;      // logical length
-};
 
 // What the trailer says about the book as a whole.
 struct BookIdentity {
@@ -116,7 +86,7 @@ class BookWriter {
 
   BookIdentity identity_;
   BookLayout layout_;
-  std::unique_ptr<AtomicFile> file_;
+  std::unique_ptr<os::ReplaceFile> file_;
   std::vector<DirectoryBuffer> chapters_;
   std::int32_t total_pages_ = 0;
   bool in_chapter_ = false;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "os/failure.hpp"
 #include "support/temp_dir.hpp"
+#include "test_helpers.hpp"
 
 namespace {
 
@@ -84,6 +86,14 @@ TEST(Printer, FailuresAreDeviceFaults) {
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // ignored only around the writes
+
+  // A FIFO that nobody reads from (in a child, so that a wait cannot hang the test).
+  ASSERT_EQ(::mkfifo((dir / "LPT.FIFO").c_str(), 0666), 0);
+  EXPECT_EQ(os_test::failure_number_in_child([&] {
+              Printer printer((dir / "LPT.FIFO").string());
+              printer.print_line("never read");
+            }),
+            25);
 }
 
 TEST(Printer, RetryAfterAFailureStartsAfresh) {
@@ -106,14 +116,24 @@ TEST(Printer, CommandMessagesAreKeptOffTheScreen) {
   EXPECT_EQ(dir.read_file("JOB.TXT"), "page\r\n");
 }
 
-TEST(Printer, TargetFromTheEnvironment) {
-  const char* saved = getenv("READER_PRINTER");
-  std::string old = saved != nullptr ? saved : "";
-  setenv("READER_PRINTER", "|cat > somewhere", 1);
-  EXPECT_EQ(Printer().target(), "|cat > somewhere");
+TEST(Printer, DefaultTarget) {
+  struct Case {
+    const char* value;
+    const char* target;
+  };
+  const Case cases[] = {
+      {nullptr, "|lp"},
+      {"", "|lp"},
+      {"|cat > somewhere", "|cat > somewhere"},
+      {"/dev/lp0", "/dev/lp0"},
+  };
+  // The value is the caller's: what the environment says does not count here.
+  setenv("READER_PRINTER", "|from the environment", 1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::default_printer_target(c.value), c.target) << (c.value ? c.value : "null");
+    EXPECT_EQ(Printer(os::default_printer_target(c.value)).target(), c.target);
+  }
   unsetenv("READER_PRINTER");
-  EXPECT_EQ(Printer().target(), "|lp");
-  if (saved != nullptr) setenv("READER_PRINTER", old.c_str(), 1);
 }
 
 }  // namespace

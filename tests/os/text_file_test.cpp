@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "os/write_faults.hpp"
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
@@ -183,15 +185,89 @@ TEST(TextOutput, CreateAppendAndNames) {
 }
 
 TEST(TextOutput, FullDiskFailsAtClose) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  TextOutput out("/dev/full", TextOutput::Mode::append);
-  out.write_line("a line that only goes out when the file is closed");
-  EXPECT_EQ(failure_number([&] { out.close(); }), 61);
-  EXPECT_EQ(failure_number([&] {
-              TextOutput big("/dev/full", TextOutput::Mode::append);
-              for (int i = 0; i < 10000; ++i) big.write_line("0123456789");
-            }),
-            61);
+  TempDir dir;
+  for (TextOutput::Mode mode : {TextOutput::Mode::create, TextOutput::Mode::append}) {
+    os::testing::FailWritesAfter full(0, ENOSPC);
+    TextOutput out(dir / "FULL.TXT", mode);
+    out.write("text that only goes out when the file is closed");
+    EXPECT_EQ(failure_number([&] { out.close(); }), 61);
+    EXPECT_EQ(failure_number([&] {
+                TextOutput big(dir / "FULL.TXT", mode);
+                for (int i = 0; i < 10000; ++i) big.write_line("0123456789");
+              }),
+              61);
+  }
+  EXPECT_EQ(dir.read_file("FULL.TXT"), "");
+}
+
+// An appended line goes to the file in one write at its line end, however long it is, so lines
+// that two readers append at the same time never mix.
+TEST(TextOutput, AppendedLinesGoOutWhole) {
+  TempDir dir;
+  os::testing::FailWritesAfter counting(os::testing::FailWritesAfter::kNever, 0);
+  TextOutput log(dir / "READER.ERR", TextOutput::Mode::append);
+  std::string expected;
+  std::uint64_t calls = 0;
+  for (std::size_t length : {0u, 10u, 8190u, 8191u, 8192u, 20000u, 70000u}) {
+    std::string line(length, 'a' + static_cast<char>(length % 26));
+    log.write_line(line);
+    expected += line + "\r\n";
+    EXPECT_EQ(counting.calls(), ++calls) << length;
+    EXPECT_EQ(counting.written(), expected.size()) << length;
+  }
+  log.write("part of ");  // waits for its line end
+  log.write(std::string(9000, 'p'));
+  EXPECT_EQ(counting.calls(), calls);
+  log.write_line(" the last line");
+  expected += "part of " + std::string(9000, 'p') + " the last line\r\n";
+  EXPECT_EQ(counting.calls(), ++calls);
+  log.close();
+  EXPECT_EQ(dir.read_file("READER.ERR"), expected);
+}
+
+// A short write is followed by another one for the rest.
+TEST(TextOutput, ShortWritesAreCompleted) {
+  TempDir dir;
+  std::string line(1000, 'x');
+  for (TextOutput::Mode mode : {TextOutput::Mode::create, TextOutput::Mode::append}) {
+    {
+      os::testing::FailWritesAfter short_writes(os::testing::FailWritesAfter::kNever, 0, 7);
+      TextOutput out(dir / "SHORT.TXT", mode);
+      out.write_line(line);
+      out.close();
+      EXPECT_EQ(short_writes.calls(), (line.size() + 2 + 6) / 7);
+    }
+    EXPECT_EQ(dir.read_file("SHORT.TXT"),
+              mode == TextOutput::Mode::create ? line + "\r\n" : line + "\r\n" + line + "\r\n");
+  }
+}
+
+// Replace mode: close() puts the new file in place; until then, and when writing fails or the
+// object goes without close(), the old file stays as it was.
+TEST(TextOutput, ReplaceKeepsTheOldFileUntilClose) {
+  TempDir dir;
+  dir.write_file("def.dta", "7,1,15,1,-1\r\n");
+  {
+    TextOutput out(dir / "def.dta", TextOutput::Mode::replace);
+    out.write_line("0,3,0,7,-1");
+    out.flush();
+    EXPECT_EQ(dir.read_file("def.dta"), "7,1,15,1,-1\r\n");
+  }  // not closed
+  EXPECT_EQ(dir.read_file("def.dta"), "7,1,15,1,-1\r\n");
+  {
+    os::testing::FailWritesAfter full(5, ENOSPC);
+    TextOutput out(dir / "def.dta", TextOutput::Mode::replace);
+    out.write_line("0,3,0,7,-1");
+    EXPECT_EQ(failure_number([&] { out.close(); }), 61);
+  }
+  EXPECT_EQ(dir.read_file("def.dta"), "7,1,15,1,-1\r\n");
+  TextOutput out(dir / "def.dta", TextOutput::Mode::replace);
+  out.write_line("0,3,0,7,-1");
+  out.close();
+  EXPECT_EQ(dir.read_file("def.dta"), "0,3,0,7,-1\r\n");
+  EXPECT_EQ(failure_number([&] { out.write_line("after close"); }), 52);
+  EXPECT_EQ(os_test::entry_names(dir.path()), std::vector<std::string>{"def.dta"});
+  EXPECT_EQ(failure_number([&] { TextOutput(dir / "DEF.1.DTA", TextOutput::Mode::replace); }), 64);
 }
 
 }  // namespace
