@@ -7,9 +7,29 @@
 // records drive the lists and the pages. The reader starts on the scripted back end, every
 // page of every chapter is shown, and a bounded run of keys moves about. The exit report and
 // the end of the script are the normal ends of a run.
+//
+// The first bytes of the input steer the run. They lie in directory record 1, which a sound
+// book leaves unused (a damaged trailer may still point there, as any byte may be read):
+//
+//   byte 0     switches and companion files (below)
+//   byte 1     page records of zeros put before the trailer of DATA.FIX, 4 per unit
+//   bytes 2-4  the length DATA.FIX claims, in units of 256 bytes (0: as made, at most 4 GB):
+//              the file is extended sparsely and the trailer written again as its last
+//              200 bytes, so that counts which only a long file allows are read from holes
+//   byte 5     bits 0-4: the length of FIX.CFT (when byte 0 asks for one) taken from byte 6
+//              on, 0 for "-1"; bit 7: the footnote typed in the editor is saved (F10) rather
+//              than left (Esc)
+//
+// E on the open book asks whether to make the footnote file when there is none, and OK makes
+// it and opens the footnote editor. Whatever the reader writes meets a file size limit of
+// 64 MB: a run that makes a larger file ends as a finding (libFuzzer reports "file size
+// exceeded" and keeps the input).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +103,46 @@ std::string made_valid(std::string bytes, std::size_t padding) {
   return bytes;
 }
 
+// How large a file the reader may make during a run: the footnote file of a book of half a
+// million pages fits.
+constexpr rlim_t kReaderFileLimit = rlim_t{64} << 20;
+
+// The limit of file sizes: none while the book directory is laid out (the sparse book is
+// made by the harness), kReaderFileLimit while the reader runs.
+void limit_file_size(bool limited) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  limit.rlim_cur = limited ? std::min(kReaderFileLimit, limit.rlim_max) : limit.rlim_max;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Extends the valid book to `claimed` bytes without writing its holes: the trailer goes again
+// into the last directory record and the first page's data version is set when the page base
+// reaches into the new length. Lengths are whole directory records, and never shorter than
+// the book as made.
+void claim_length(const fs::path& path, const std::string& made, std::uint64_t claimed) {
+  const std::size_t dir_size = records::directory_record_size;
+  claimed -= claimed % dir_size;
+  if (claimed <= made.size()) return;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const char* trailer = made.data() + made.size() - dir_size;
+  // A write that fails leaves a shorter or rejected book, which is an input like any other.
+  bool extended = ::ftruncate(fd, static_cast<off_t>(claimed)) == 0 &&
+                  ::pwrite(fd, trailer, dir_size, static_cast<off_t>(claimed - dir_size)) ==
+                      static_cast<ssize_t>(dir_size);
+  std::int32_t page_base = records::get_long(reinterpret_cast<const unsigned char*>(trailer) +
+                                             records::TrailerRecord::page_base_offset);
+  auto first_page_at = static_cast<std::uint64_t>(page_base) * records::page_record_size;
+  if (extended && page_base >= 0 && first_page_at >= made.size() && first_page_at + 4 <= claimed) {
+    unsigned char version[4];
+    records::put_single(version, 2.0f);
+    [[maybe_unused]] ssize_t n =
+        ::pwrite(fd, version, sizeof version, static_cast<off_t>(first_page_at));
+  }
+  ::close(fd);
+}
+
 // Shows the pages of the open book as the page list would: every page of every chapter, up to
 // a budget that keeps a run short whatever the counts (the first and the last chapters then).
 void show_every_page(app::App& app) {
@@ -103,23 +163,33 @@ void show_every_page(app::App& app) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  limit_file_size(false);
   const fs::path& dir = book_directory();
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directory(dir);
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // The first byte, when there is one, chooses the switches and companion files; the second
-  // how much room the valid variant gets.
-  unsigned options = size > 0 ? data[0] : 0;
-  std::size_t padding = size > 1 ? std::size_t{data[1]} * 4 : 0;
+  auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
+  unsigned options = byte(0);
+  std::size_t padding = std::size_t{byte(1)} * 4;
+  std::uint64_t claimed = ((std::uint64_t{byte(2)} << 16) | (byte(3) << 8) | byte(4)) << 8;
+  std::size_t cft_length = byte(5) & 0x1F;
+  bool save_footnote = (byte(5) & 0x80) != 0;
 
   write_file(dir / "DATA.FUZ", bytes);
-  write_file(dir / "DATA.FIX", made_valid(std::string(bytes), padding));
-  // The same bytes read as footnote and comment records of the valid book.
+  std::string valid = made_valid(std::string(bytes), padding);
+  write_file(dir / "DATA.FIX", valid);
+  claim_length(dir / "DATA.FIX", valid, claimed);
+  // The same bytes read as footnote and comment records of the valid book, and the footnote
+  // switch file as any text ("1e300", "nan", "-1", junk).
   if (options & 0x10) write_file(dir / "FIX.FOT", bytes);
-  if (options & 0x20) write_file(dir / "FIX.CFT", "-1\r\n");
+  if (options & 0x20)
+    write_file(dir / "FIX.CFT", cft_length == 0 ? std::string_view("-1\r\n")
+                                                : bytes.substr(std::min<std::size_t>(6, size),
+                                                               cft_length));
   if (options & 0x40) write_file(dir / "FIX.CMT", bytes);
   if (options & 0x80) write_file(dir / "def.dta", bytes.substr(0, 40));
+  limit_file_size(true);
 
   forms::script::ScriptBackend script;
   app::Options app_options;
@@ -132,6 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::App reader(ui, app_options);
 
   script.check([&](const forms::Screen&) { show_every_page(reader); });
+  // The footnote of the page: E, OK to make the footnote file when there is none, then a
+  // letter typed in the editor and left or saved.
+  script.keys({"E", "Enter", "x"});
+  script.key(save_footnote ? "F10" : "Esc");
   // Paging with wraps into the next and the previous chapter, the chapter list, the footnote
   // pane, the line marker, the book list (F6) and the other book. Every key redraws the
   // screen, so the run of keys stays short.

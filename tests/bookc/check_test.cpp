@@ -96,6 +96,16 @@ TEST(BookcCommand, CompilesIntoTheOutputDirectoryOrReportsAndFails) {
       << broken.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "out" / "DATA.BRK"));
 
+  // A stub that is no regular file (here the source's own directory) is a source error too.
+  dir.write_file("stub.src", "@book READSTB.EXE\n@title Stub\n@stub .\n@chapter 1 One\nx\n");
+  Outcome stub =
+      bookc(quoted((dir / "stub.src").string()) + " -o " + quoted((dir / "out").string()));
+  EXPECT_EQ(1, stub.status) << stub.output;
+  EXPECT_NE(std::string::npos,
+            stub.output.find("stub.src:3: the stub file . is a directory, not a regular file"))
+      << stub.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "READSTB.EXE"));
+
   EXPECT_EQ(2, bookc("--no-such-option x").status);
   Outcome help = bookc("--help");
   EXPECT_EQ(0, help.status);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
 #include "compiler.hpp"
+#include "input_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -291,6 +294,12 @@ TEST(Compile, ErrorsNameFileAndLineAndWriteNoBook) {
       {"bad link form", "see {?what}\n", 4, "unknown link form {?what}"},
       {"flag glyph", "\xE2\x99\xA5 12\n", 4, "stands for a link flag"},
       {"comment too long", "@comment\n" + comment + "@end\n", 4, "a comment page holds 18"},
+      {"comment number nan", "@comment nan\nc\n@end\nx\n", 4,
+       "@comment nan: a comment number is a finite decimal number"},
+      {"comment number beyond a single", "@comment 1e300\nc\n@end\nx\n", 4,
+       "@comment 1e300: the comment number is too large"},
+      {"numbered link beyond the targets", "see {#100001}\n", 4,
+       "a numbered link needs a number from 1 to 100000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +312,120 @@ TEST(Compile, ErrorsNameFileAndLineAndWriteNoBook) {
     EXPECT_NE(std::string::npos, result.errors[0].find(c.message)) << result.errors[0];
     EXPECT_EQ((std::vector<std::string>{"book.src"}), listing(dir.path()));
   }
+}
+
+TEST(Compile, CommentNumbersAreDecimalsASingleHolds) {
+  struct Case {
+    std::string text;
+    float stored;         // when accepted
+    std::string problem;  // part of the reason when refused
+  };
+  const std::string not_a_number = "a finite decimal number other than 0";
+  const std::vector<Case> cases = {
+      {"7", 7.0f, ""},
+      {"+7", 7.0f, ""},
+      {"-2", -2.0f, ""},
+      {"2.5", 2.5f, ""},
+      {".5", 0.5f, ""},
+      {"1.5E3", 1500.0f, ""},
+      {"3.4e38", 3.4e38f, ""},
+      {"-3.4e38", -3.4e38f, ""},
+      {"1e-40", 1e-40f, ""},  // subnormal, still not 0
+      {"nan", 0, not_a_number},
+      {"NaN", 0, not_a_number},
+      {"inf", 0, not_a_number},
+      {"-infinity", 0, not_a_number},
+      {"0x10", 0, not_a_number},
+      {"0", 0, not_a_number},
+      {"-0.0", 0, not_a_number},
+      {"0e5", 0, not_a_number},
+      {"1e", 0, not_a_number},
+      {"e5", 0, not_a_number},
+      {"1.5.2", 0, not_a_number},
+      {"7 pages", 0, not_a_number},
+      {"1e300", 0, "too large"},
+      {"-1e39", 0, "too large"},
+      {"3.5e38", 0, "too large"},
+      {"1e400", 0, "too large"},
+      {"1e-50", 0, "too small"},
+      {"-1e-400", 0, "too small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float number = 0;
+    std::string problem;
+    bool ok = bookc::parse_comment_number(c.text, number, problem);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(ok) << problem;
+      EXPECT_EQ(c.stored, number);
+    } else {
+      EXPECT_FALSE(ok) << number;
+      EXPECT_NE(std::string::npos, problem.find(c.problem)) << problem;
+    }
+  }
+}
+
+TEST(Compile, StubIsARegularFileOfBoundedSize) {
+  struct Case {
+    std::string name;
+    std::string stub;                          // the @stub argument
+    std::function<void(const TempDir&)> make;  // makes the stub in the directory
+    std::string message;                       // empty: the book is written
+  };
+  const std::string program(1300, 'P');
+  const std::vector<Case> cases = {
+      {"regular file", "prog.bin", [&](const TempDir& d) { d.write_file("prog.bin", program); },
+       ""},
+      {"missing", "none.bin", [](const TempDir&) {}, "the stub file none.bin cannot be read"},
+      {"directory", "sub",
+       [](const TempDir& d) { std::filesystem::create_directory(d / "sub"); },
+       "the stub file sub is a directory, not a regular file"},
+      {"FIFO without a writer", "pipe",
+       [](const TempDir& d) { ASSERT_EQ(0, ::mkfifo((d / "pipe").c_str(), 0600)); },
+       "the stub file pipe is not a regular file"},
+      {"endless device", "/dev/zero", [](const TempDir&) {},
+       "the stub file /dev/zero is not a regular file"},
+      {"one byte over 64 MB", "big.bin",
+       [](const TempDir& d) {
+         d.write_file("big.bin", "");
+         std::filesystem::resize_file(d / "big.bin", bookc::max_stub_bytes + 1);  // sparse
+       },
+       "the stub file big.bin is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir);
+    std::vector<std::string> before = listing(dir.path());
+    bookc::CompileResult result =
+        compile(dir, "@book READSTB.EXE\n@title Stub\n@stub " + c.stub +
+                         "\n@chapter 1 One\ntext\n");
+    if (c.message.empty()) {
+      ASSERT_TRUE(result.ok) << joined(result.errors);
+      std::string book = dir.read_file("READSTB.EXE");
+      EXPECT_EQ(program, book.substr(0, program.size()));
+      EXPECT_TRUE(records::check_book(dir.path(), "READSTB.EXE").is_book());
+      continue;
+    }
+    EXPECT_FALSE(result.ok);
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(0u, result.errors[0].rfind((dir / "book.src").string() + ":3: " + c.message, 0))
+        << result.errors[0];
+    before.push_back("book.src");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(before, listing(dir.path())) << "no book is written";
+  }
+}
+
+TEST(Compile, InputFilesAreReadUpToTheirLimit) {
+  TempDir dir;
+  dir.write_file("ten", "0123456789");
+  std::string bytes;
+  EXPECT_FALSE(bookc::read_input_file(dir / "ten", 10, bytes));
+  EXPECT_EQ("0123456789", bytes);
+  bookc::InputProblem over = bookc::read_input_file(dir / "ten", 9, bytes);
+  EXPECT_EQ(bookc::InputProblem::Kind::too_large, over.kind);
+  EXPECT_EQ("", bytes);
 }
 
 TEST(Compile, ReplaceOptionPutsQuestionMarks) {

@@ -149,7 +149,14 @@ CompileResult compile_book(const CompileOptions& options) {
   Diagnostics diagnostics;
   ParseOptions parse_options;
   parse_options.replace_unknown = options.replace_unknown;
-  BookSource source = parse_source_file(options.source, parse_options, diagnostics);
+  BookSource source;
+  try {
+    source = parse_source_file(options.source, parse_options, diagnostics);
+  } catch (const std::exception& e) {
+    // Reading runs out of memory or the stream gives up: an error of this source, not an end of
+    // bookc with the other sources left undone.
+    diagnostics.error(options.source.string(), 0, std::string("cannot read: ") + e.what());
+  }
   if (diagnostics.has_errors()) {
     CompileResult result;
     result.errors = diagnostics.lines();

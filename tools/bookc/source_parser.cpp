@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -10,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "input_file.hpp"
 #include "records/book_writer.hpp"
 #include "os/names.hpp"
 #include "text/cp850.hpp"
@@ -475,8 +479,10 @@ class Parser : public LineFlow {
       if (!name_part(form.substr(1), true)) return false;
     } else if (!form.empty() && form[0] == '#') {
       std::string_view number = trim_space(form.substr(1));
-      if (!all_digits(number) || number.size() > 6 || std::stol(std::string(number)) == 0) {
-        error("{" + std::string(form) + "}: a numbered link needs a number from 1");
+      if (!all_digits(number) || number.size() > 6 || std::stol(std::string(number)) == 0 ||
+          std::stol(std::string(number)) > kMaxTargetNumber) {
+        error("{" + std::string(form) + "}: a numbered link needs a number from 1 to " +
+              std::to_string(kMaxTargetNumber) + ", as a numbered target has");
         return false;
       }
       out.bytes.push_back('\x03');
@@ -740,12 +746,12 @@ class Parser : public LineFlow {
   void header_stub(std::string_view arg) {
     if (!header_allowed("stub")) return;
     if (arg.empty()) return error("@stub needs a file name");
-    std::filesystem::path path = base_dir_ / std::string(arg);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error("cannot read the stub file " + std::string(arg));
-    book_.leading_bytes.assign(std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>());
     stub_line_ = line_;
+    InputProblem problem =
+        read_input_file(base_dir_ / std::string(arg), max_stub_bytes, book_.leading_bytes);
+    if (problem)
+      error("the stub file " + std::string(arg) + " " +
+            problem.text("64 MB (" + std::to_string(max_stub_bytes) + " bytes)"));
   }
 
   void chapter(std::string_view arg) {
@@ -818,18 +824,11 @@ class Parser : public LineFlow {
     if (arg.empty()) {
       comment.number = static_cast<float>(++comment_count_);
     } else {
-      std::size_t used = 0;
-      double value = 0;
-      try {
-        value = std::stod(std::string(arg), &used);
-      } catch (const std::exception&) {
-        used = 0;
+      std::string problem;
+      if (!parse_comment_number(arg, comment.number, problem)) {
+        error("@comment " + std::string(arg) + ": " + problem);
+        comment.number = 1;
       }
-      if (used != arg.size() || value == 0) {
-        error("@comment takes a number other than 0 (or nothing)");
-        value = 1;
-      }
-      comment.number = static_cast<float>(value);
       ++comment_count_;
     }
     if (pending_comment_) error("two @comment blocks for the same page");
@@ -900,6 +899,12 @@ BookSource parse_source(std::istream& in, const std::string& file_label,
 
 BookSource parse_source_file(const std::filesystem::path& path, const ParseOptions& options,
                              Diagnostics& diagnostics) {
+  // A source may come through a pipe; a directory is refused rather than read as a read error.
+  if (InputProblem problem = check_input_file(path);
+      problem.kind == InputProblem::Kind::directory) {
+    diagnostics.error(path.string(), 0, "the source " + problem.text());
+    return {};
+  }
   std::ifstream in;
   std::vector<char> buffer(1 << 20);
   in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -909,6 +914,57 @@ BookSource parse_source_file(const std::filesystem::path& path, const ParseOptio
     return {};
   }
   return parse_source(in, path.string(), path.parent_path(), options, diagnostics);
+}
+
+bool parse_comment_number(std::string_view text, float& number, std::string& problem) {
+  const char* not_a_number =
+      "a comment number is a finite decimal number other than 0, such as 7 or 2.5";
+  // The form is checked here: from_chars would also take "nan", "inf" and hexadecimal digits.
+  bool negative = !text.empty() && text[0] == '-';
+  std::string_view s = text.substr(!text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0);
+  std::size_t i = 0;
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  bool well_formed = mantissa > 0;
+  bool negative_exponent = false;
+  if (well_formed && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    negative_exponent = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    well_formed = digits() > 0;
+  }
+  if (!well_formed || i != s.size()) {
+    problem = not_a_number;
+    return false;
+  }
+  bool zero = s.find_first_of("123456789") >= s.find_first_of("eE");  // no digit but 0 before e
+  if (zero) {
+    problem = not_a_number;
+    return false;
+  }
+  double value = 0;
+  std::from_chars_result parsed = std::from_chars(s.data(), s.data() + s.size(), value);
+  // Out of range is either way: beyond the doubles, or closer to 0 than the smallest one.
+  if (parsed.ec == std::errc::result_out_of_range) value = negative_exponent ? 0.0 : HUGE_VAL;
+  if (!std::isfinite(value) || value > static_cast<double>(FLT_MAX)) {
+    problem = "the comment number is too large; it is stored as a single, at most 3.4E+38";
+    return false;
+  }
+  auto stored = static_cast<float>(negative ? -value : value);
+  if (stored == 0) {
+    problem = "the comment number is too small; it would be stored as 0";
+    return false;
+  }
+  number = stored;
+  return true;
 }
 
 bool convert_text_line(std::string_view utf8, const std::string& file_label, int line,

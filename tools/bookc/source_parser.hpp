@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/book_records.hpp"
@@ -78,6 +79,14 @@ struct BookSource {
   std::string chapter_codes() const;
   std::int32_t total_pages() const;
 };
+
+// The most bytes an @stub file may have (64 MB): a program part, not a book of its own.
+inline constexpr std::size_t max_stub_bytes = std::size_t{64} * 1024 * 1024;
+
+// A comment number as written after @comment: a decimal number (7, -2, 2.5, 1.5E3) that a
+// single holds: finite, at most FLT_MAX in size, and not 0 once stored. Gives false, with the
+// reason, for anything else (nan, inf, 1e300, 1e-50, 0x10, 0).
+bool parse_comment_number(std::string_view text, float& number, std::string& problem);
 
 // Parses a source. `file_label` names the source in messages; `base_dir` is where @stub files
 // are looked for.

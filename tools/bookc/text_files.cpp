@@ -3,15 +3,21 @@
 #include <exception>
 #include <fstream>
 
-#include "records/book_writer.hpp"
+#include "input_file.hpp"
 #include "os/failure.hpp"
+#include "os/replace_file.hpp"
 
 namespace bookc {
 
 bool convert_text_file(const std::filesystem::path& source, const std::filesystem::path& output_dir,
                        bool replace_unknown, Diagnostics& diagnostics) {
-  std::ifstream in(source, std::ios::binary);
   std::string label = source.string();
+  if (InputProblem problem = check_input_file(source);
+      problem.kind == InputProblem::Kind::directory) {
+    diagnostics.error(label, 0, problem.text());
+    return false;
+  }
+  std::ifstream in(source, std::ios::binary);
   if (!in) {
     diagnostics.error(label, 0, "cannot open the file");
     return false;
@@ -33,10 +39,14 @@ bool convert_text_file(const std::filesystem::path& source, const std::filesyste
     content += converted;
     content += "\r\n";
   }
+  if (in.bad()) {
+    diagnostics.error(label, 0, "read error");
+    return false;
+  }
   if (!ok) return false;
   std::filesystem::path target = output_dir / source.filename();
   try {
-    records::AtomicFile file(target);
+    os::ReplaceFile file(target);
     file.write(content);
     file.commit();
   } catch (const os::Failure& failure) {
