@@ -1,10 +1,13 @@
 // Paging in a 10,000-page chapter: 10,000 Down keys through the scripted back end (the whole
 // path of a key: dispatch, the page list's handlers, show_page, drawing the screen), reported
 // per key beside the cost of one page-record read as show_page makes it, and the filling of
-// the page list when the chapter opens.
+// the page list when the chapter opens. Paging with the footnote indicator on and no footnote
+// file runs in an otherwise empty directory and in one with 10,000 other files: each page
+// looks the footnote file up, which must cost the same in both.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -64,14 +67,42 @@ const BenchBook& book() {
   return b;
 }
 
+// A copy of the book's directory with the footnote indicator switched on by "BEN.CFT" (and no
+// footnote file), and `others` unrelated files beside it.
+class IndicatorDirectory {
+ public:
+  explicit IndicatorDirectory(int others) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nav-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    std::filesystem::copy_file(book().file(), dir_ / "DATA.BEN");
+    write(dir_ / "BEN.CFT", "-1\r\n");
+    for (int i = 0; i < others; ++i) write(dir_ / ("F" + std::to_string(i) + ".TXT"), "x");
+  }
+  ~IndicatorDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  static void write(const std::filesystem::path& p, const std::string& text) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    if (f == nullptr) throw std::runtime_error("cannot write " + p.string());
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::path dir_;
+};
+
 // The reader started on the book: first page of the long chapter on the screen.
 struct Reader {
   forms::script::ScriptBackend script;
   forms::Ui ui{script};
   std::unique_ptr<app::App> app;
-  Reader() {
+  explicit Reader(const std::filesystem::path& dir = book().dir()) {
     app::Options options;
-    options.book_directory = book().dir();
+    options.book_directory = dir;
     app = std::make_unique<app::App>(ui, options);
     app->start();
   }
@@ -102,6 +133,27 @@ void BM_DownKeys(benchmark::State& state) {
       benchmark::Counter(kKeys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DownKeys)->Unit(benchmark::kMillisecond);
+
+// 2,000 Down keys with the footnote indicator on and no footnote file, beside
+// state.range(0) other files.
+void BM_DownKeysFootnoteIndicator(benchmark::State& state) {
+  constexpr int keys = 2'000;
+  IndicatorDirectory dir(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto r = std::make_unique<Reader>(dir.dir());
+    if (r->app->footnote_indicator != app::flag_true) state.SkipWithError("indicator is off");
+    for (int i = 0; i < keys; ++i) r->script.key("Down");
+    state.ResumeTiming();
+    r->run();
+    state.PauseTiming();
+    r.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_key"] =
+      benchmark::Counter(keys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DownKeysFootnoteIndicator)->Arg(0)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // One page record as show_page reads it: the book file opened, one record read, closed.
 void BM_PageRecordRead(benchmark::State& state) {

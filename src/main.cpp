@@ -2,7 +2,9 @@
 // automation), builds the App and runs it until the exit report ends it.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -34,6 +36,8 @@ int run_app(forms::Backend& backend, const app::Options& options) {
 }
 
 int run_script(const app::Options& options) {
+  // A write past the file size limit is the "Disk full" failure, as on the terminal.
+  std::signal(SIGXFSZ, SIG_IGN);
   forms::script::ScriptBackend script;
   std::ifstream in(*options.script);
   if (!in) {
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
       return 2;
     case app::CommandLineAction::run: break;
   }
+  app::read_environment(cl.options, [](const char* name) -> const char* { return std::getenv(name); });
   std::error_code ec;
   if (!std::filesystem::is_directory(cl.options.book_directory, ec)) {
     std::cerr << "reader: " << cl.options.book_directory.string() << " is not a directory\n";

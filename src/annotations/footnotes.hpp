@@ -2,6 +2,7 @@
 // Footnotes: a two-line note per page in the footnote file beside the book, shown in a pane
 // over the last three text lines, marked by an indicator bar, and edited in place.
 #include <cstdint>
+#include <string_view>
 
 #include "records/footnote_record.hpp"
 
@@ -24,12 +25,17 @@ class Footnotes {
 
   void toggle_footnote_pane();
   void edit_footnote_command();
-  void create_footnote_file();
+  // Gives whether the footnote file is there afterwards; a failure is told in a message box.
+  bool create_footnote_file();
   void edit_footnote();
 
   records::FootnoteBuffer footnote_buffer{};
 
  private:
+  // The records the open book's pages need (records::footnote_records_needed).
+  std::int32_t records_needed();
+  // Writes the edited text as the page's footnote record and syncs it to the disk.
+  void save_footnote(std::string_view edited);
   app::App& app_;
 };
 

@@ -30,6 +30,7 @@ App::App(forms::Ui& ui_, Options options_)
     : ui(ui_),
       options(std::move(options_)),
       directory(options.book_directory),
+      clock(options.fixed_time),
       reader(*this),
       colours(*this),
       books(*this),

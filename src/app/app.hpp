@@ -17,7 +17,9 @@
 #include "bookstore/exit_report.hpp"
 #include "forms/ui.hpp"
 #include "install/install.hpp"
+#include "os/clock.hpp"
 #include "os/directory.hpp"
+#include "os/file_identity.hpp"
 #include "output/output.hpp"
 #include "reader/navigation.hpp"
 #include "reader/reader_window.hpp"
@@ -54,6 +56,8 @@ class App {
   // process never changes its own working directory.
   os::Directory directory;
   const std::filesystem::path& dir() const { return directory.path(); }
+  // The date and time shown and printed (fixed for repeatable runs when Options say so).
+  os::Clock clock;
 
   // ---- the open book
   std::string current_book_file;
@@ -66,6 +70,9 @@ class App {
   std::int64_t book_page_index = 0;
   std::string comment_file;
   std::string footnote_file;
+  // The open book file as it was when opened: every page display compares it, so a book
+  // truncated or replaced meanwhile is noticed and the books are read afresh.
+  os::FileIdentity book_identity;
 
   // ---- discovery
   std::vector<std::string> book_files;  // positions 1..max_books; [0] unused

@@ -1,24 +1,33 @@
 #include "app/options.hpp"
 
+#include <string_view>
+#include <system_error>
+
+#include "os/printer.hpp"
+#include "text/strings.hpp"
+
 namespace app {
 namespace {
 
-// "/E", "/m", "/E/F": only switch letters, each after a slash.
-bool is_switch_argument(const std::string& arg, Options& options) {
-  if (arg.size() < 2 || arg.size() % 2 != 0) return false;
-  Options changed = options;
-  for (std::size_t i = 0; i < arg.size(); i += 2) {
-    if (arg[i] != '/') return false;
-    switch (arg[i + 1]) {
-      case 'E': case 'e': changed.hyperflag_edit = true; break;
-      case 'M': case 'm': changed.mono = true; break;
-      case 'F': case 'f': changed.footnote_switch = true; break;
-      case 'C': case 'c': changed.comment_switch = true; break;
-      default: return false;
-    }
-  }
-  options = changed;
-  return true;
+// An argument made only of slashes and the switch letters (either case), with at least one
+// slash, that is not a directory that exists: "/E", "/m", "/E/F", "/EF". Each switch is on when
+// its two characters occur in the upper-cased argument, so "/EF" sets "/E" alone. Anything
+// else is a path, so a directory such as /Media/Books is never read as switches.
+bool is_switch_argument(const std::string& arg) {
+  if (arg.find('/') == std::string::npos) return false;
+  for (char c : arg)
+    if (std::string_view("/EMFCemfc").find(c) == std::string_view::npos) return false;
+  std::error_code ec;
+  return !std::filesystem::is_directory(arg, ec);
+}
+
+void apply_switches(const std::string& arg, Options& options) {
+  std::string upper = text::ascii_upper(arg);
+  auto has = [&](const char* s) { return upper.find(s) != std::string::npos; };
+  options.hyperflag_edit = options.hyperflag_edit || has("/E");
+  options.mono = options.mono || has("/M");
+  options.footnote_switch = options.footnote_switch || has("/F");
+  options.comment_switch = options.comment_switch || has("/C");
 }
 
 }  // namespace
@@ -60,7 +69,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         cl.message = "unknown option '" + arg + "'";
         return cl;
       }
-      if (is_switch_argument(arg, cl.options)) continue;
+      if (is_switch_argument(arg)) {
+        apply_switches(arg, cl.options);
+        continue;
+      }
     }
     if (directory_given) {
       cl.action = CommandLineAction::error;
@@ -73,12 +85,18 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return cl;
 }
 
+void read_environment(Options& options, const char* (*get)(const char*)) {
+  options.printer_target = os::default_printer_target(get("READER_PRINTER"));
+  if (const char* fixed = get("READER_FIXED_TIME"); fixed != nullptr) options.fixed_time = fixed;
+}
+
 std::string usage_text() {
   return "Usage: reader [SWITCHES] [BOOK-DIRECTORY]\n"
          "A full-screen reader for the reference books (DATA.* and READ*.EXE files) in one\n"
          "directory; the default is the current directory.\n"
          "\n"
-         "Switches (either case, several may share one argument such as /E/F):\n"
+         "Switches (either case, several may share one argument such as /E/F; an argument\n"
+         "that names a directory is always the book directory):\n"
          "  /E   hyperflag edit mode: the M key stores hyperlink targets and hyperflags\n"
          "  /M   start with mono colours\n"
          "  /F   footnote indicator on for every book that has a footnote file\n"
@@ -91,7 +109,8 @@ std::string usage_text() {
          "  -V, --version  show the version and exit\n"
          "\n"
          "Environment: READER_PRINTER (a file or device to append to, or |command to pipe\n"
-         "into; default |lp), NO_COLOR, ESCDELAY.\n"
+         "into; default |lp), READER_FIXED_TIME (YYYY-MM-DD hh:mm:ss, a fixed clock for\n"
+         "repeatable runs), NO_COLOR, ESCDELAY.\n"
          "Exit status: 0 after a normal exit, 1 after a failure, 2 for a usage error.\n";
 }
 

@@ -16,7 +16,15 @@ struct Options {
   bool footnote_switch = false; // /F
   bool comment_switch = false;  // /C
   std::optional<std::filesystem::path> script;  // --script FILE
+  // From the environment, read once by main: where printing goes (READER_PRINTER, "|lp" by
+  // default) and a fixed time for repeatable runs (READER_FIXED_TIME, "YYYY-MM-DD hh:mm:ss").
+  std::string printer_target = "|lp";
+  std::optional<std::string> fixed_time;
 };
+
+// The settings main takes from the environment (READER_PRINTER, READER_FIXED_TIME), given the
+// way to read a variable.
+void read_environment(Options& options, const char* (*get)(const char*));
 
 enum class CommandLineAction { run, help, version, error };
 

@@ -11,6 +11,7 @@
 #include "os/text_file.hpp"
 #include "text/cp850.hpp"
 #include "text/number_text.hpp"
+#include "text/numbers.hpp"
 #include "text/print_line.hpp"
 #include "text/strings.hpp"
 
@@ -19,6 +20,7 @@ namespace {
 
 const std::string kStatusLine = "[ F1 - Help ]    [ Alt/M - Menu ]";
 const std::string kInfoHint = "    [ Alt/I - Info ]";
+constexpr const char* kDiskTestFile = "zeb.tmp";
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -83,11 +85,16 @@ void BookStore::start_up() {
 
 void BookStore::check_disk_access() {
   app::trapped(app::location::check_disk_access, [&] {
+    // The reader makes the file itself, new: an entry of that name left over (from a run that
+    // was killed, or a link or a FIFO put there) is deleted first, the entry and never what a
+    // link points to, so nothing outside the directory is written and nothing can block.
+    if (app_.directory.find(kDiskTestFile)) app_.directory.remove_file(kDiskTestFile);
     {
-      os::TextOutput probe(app_.directory.resolve_inside("zeb.tmp"), os::TextOutput::Mode::create);
+      os::TextOutput probe(app_.directory.resolve_for_writing(kDiskTestFile),
+                           os::TextOutput::Mode::create_new);
       probe.close();
     }
-    app_.directory.remove_file("zeb.tmp");
+    app_.directory.remove_file(kDiskTestFile);
   });
 }
 
@@ -171,7 +178,7 @@ void BookStore::open_book(int b) {
 
     if (app_.directory.file_exists(switch_file)) {
       os::TextInput in(app_.directory.resolve_inside(switch_file));
-      app_.footnote_indicator = static_cast<int>(text::round_half_even(in.read_number()));
+      app_.footnote_indicator = text::saturating_int(in.read_number());
     }
     bool has_footnotes = app_.directory.file_exists(app_.footnote_file);
     if (has_footnotes && app_.options.footnote_switch) app_.footnote_indicator = app::flag_true;
@@ -182,6 +189,7 @@ void BookStore::open_book(int b) {
     app_.comments.build_comment_menu();
 
     records::BookFile file(app_.directory.resolve_inside(book));
+    app_.book_identity = file.identity();
     file.read_trailer(app_.directory_buffer);
     records::ConstTrailerRecord trailer(app_.directory_buffer);
     std::int32_t count = records::bounded_chapter_count(trailer, file.length());

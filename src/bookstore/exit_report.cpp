@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +19,7 @@ namespace bookstore {
 namespace {
 
 const std::string kArrow = std::string{static_cast<char>(196), static_cast<char>(16)};
+constexpr const char* kErrorLog = "READER.ERR";
 
 // The four free-memory figures of the report, in bytes, as this platform can tell them.
 struct MemoryFigures {
@@ -120,13 +123,19 @@ void ExitReport::exit_report(const os::Failure& failure) {
   std::string lines = error_log_lines(failure);
   std::string report = report_head(&failure) + "\n" + lines;
   if (n != 75) {
-    // The log only grows; a failure while writing it is not handled further.
+    // The log only grows; a failure while writing it is not handled further, but a log this
+    // run created and could not write is not left behind empty.
+    bool existed = app_.directory.find(kErrorLog).has_value();
+    std::filesystem::path path;
     try {
-      os::TextOutput log(app_.directory.resolve_inside("READER.ERR"), os::TextOutput::Mode::append);
+      path = app_.directory.resolve_for_writing(kErrorLog);
+      os::TextOutput log(path, os::TextOutput::Mode::append);
       std::istringstream in(lines);
       for (std::string line; std::getline(in, line);) log.write_line(line);
       log.close();
     } catch (const os::Failure&) {
+      std::error_code ec;
+      if (!existed && !path.empty()) std::filesystem::remove(path, ec);
     }
   }
   throw ExitProgram{1, std::move(report)};

@@ -41,7 +41,10 @@ pid_t start_program(const std::vector<std::string>& argv, const std::filesystem:
   if (streams.in >= 0 && ::dup2(streams.in, 0) < 0) ::_exit(127);
   if (streams.out >= 0 && ::dup2(streams.out, 1) < 0) ::_exit(127);
   if (streams.err >= 0 && ::dup2(streams.err, 2) < 0) ::_exit(127);
+  // Signals the reader ignores for itself (a failed write is a failure to it) end a child
+  // program as usual.
   ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &empty_mask, nullptr);
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
   ::execvp(args[0], args.data());
@@ -63,10 +66,6 @@ int wait_program(pid_t pid) {
 
 int run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd) {
   return detail::wait_program(detail::start_program(argv, cwd, {}));
-}
-
-int run_command_line(const std::string& line, const std::filesystem::path& cwd) {
-  return run_program({"/bin/sh", "-c", line}, cwd);
 }
 
 CapturedOutput capture_output(const std::vector<std::string>& argv,

@@ -17,10 +17,6 @@ namespace os {
 // be started (no such program, cwd missing).
 int run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
 
-// A whole command line through /bin/sh -c, for the places where a command line is what the
-// reader is given.
-int run_command_line(const std::string& line, const std::filesystem::path& cwd);
-
 struct CapturedOutput {
   int status;          // as run_program
   std::string output;  // standard output and error together, cut to the limit

@@ -30,6 +30,8 @@ std::int64_t RecordFile::length() const {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+FileIdentity RecordFile::identity() const { return identity_of(fd()); }
+
 std::int64_t RecordFile::record_count() const {
   return length() / static_cast<std::int64_t>(record_length_);
 }

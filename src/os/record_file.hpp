@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 
+#include "os/file_identity.hpp"
 #include "os/posix_file.hpp"
 
 namespace os {
@@ -31,6 +32,8 @@ class RecordFile {
 
   std::size_t record_length() const { return record_length_; }
   std::int64_t length() const;
+  // What tells this file from another or from itself changed (fstat of the open file).
+  FileIdentity identity() const;
   std::int64_t record_count() const;
 
   // Reads the first out.size() bytes of record n (out may not be longer than a record); what

@@ -6,6 +6,7 @@
 #include "os/files.hpp"
 #include "os/names.hpp"
 #include "text/number_text.hpp"
+#include "text/numbers.hpp"
 
 namespace reader {
 
@@ -14,6 +15,16 @@ using namespace forms;
 namespace {
 
 bool is_digit_key(int code) { return code >= '0' && code <= '9'; }
+
+// A letter or digit typed with Ctrl or Alt held (Ctrl+S, Alt+1) types no character of the
+// page list's commands: it is one of the "other keys".
+bool is_held_character(int code, int shift) {
+  return (shift & (shift_state::ctrl | shift_state::alt)) != 0 &&
+         ((code >= 'A' && code <= 'Z') || is_digit_key(code));
+}
+
+// Stands for a key that starts no command and moves nothing.
+constexpr int kOtherKey = -1;
 
 }  // namespace
 
@@ -50,13 +61,16 @@ void Navigation::next_page() {
 void Navigation::go_to_location() {
   Form2& f = app_.form2();
   records::ConstLocationRecord rec(app_.location_buffer);
-  app_.reader.open_chapter(static_cast<int>(rec.chapter_number()));
-  f.List1->set_list_index(static_cast<int>(rec.page_index()));
-  f.List3->set_list_index(static_cast<int>(rec.chapter_index()));
-  f.VScroll2->maximum = static_cast<int>(rec.chapter_scroll_max());
-  f.VScroll2->value = static_cast<int>(rec.chapter_scroll_value());
-  app_.reader.show_page(static_cast<std::int64_t>(rec.page_record()));
-  app_.line_marker = static_cast<int>(rec.line_marker());
+  // The record's numbers are singles from a file: whole numbers in a sound record, anything
+  // (NaN, 1E+30) in a damaged one; they become integers only through the checked conversion.
+  using text::saturating_int;
+  app_.reader.open_chapter(saturating_int(rec.chapter_number()));
+  f.List1->set_list_index(saturating_int(rec.page_index()));
+  f.List3->set_list_index(saturating_int(rec.chapter_index()));
+  f.VScroll2->maximum = saturating_int(rec.chapter_scroll_max());
+  f.VScroll2->value = saturating_int(rec.chapter_scroll_value());
+  app_.reader.show_page(saturating_int(rec.page_record()));
+  app_.line_marker = saturating_int(rec.line_marker());
   if (app_.line_marker > 0) app_.reader.set_marker_colours();
   app_.reader.select_line();
   app_.search_running = 0;
@@ -94,6 +108,16 @@ void Navigation::wire_page_list() {
   };
   l.on_mouse_down = [this](int button, int, int, int) { page_list_mouse_down(button); };
   l.on_mouse_up = [this](int, int, int, int) { show_selected_page(); };
+  // A wheel notch over the page list or the page text moves a page, as Up and Down do.
+  auto wheel = [this](int direction) { wheel_as_key(*app_.form2().List1, direction); };
+  l.on_mouse_wheel = wheel;
+  app_.form2().Frame2->on_mouse_wheel = wheel;
+}
+
+void Navigation::wheel_as_key(forms::Control& list, int direction) {
+  // Only while that list is where the keys go: a notch never moves the focus.
+  if (app_.ui.focused() != &list) return;
+  app_.ui.post_input(forms::KeyEvent{direction < 0 ? key::up : key::down, 0, 0});
 }
 
 void Navigation::page_list_got_focus() {
@@ -109,7 +133,6 @@ void Navigation::page_list_got_focus() {
 }
 
 void Navigation::page_list_key_down(int& code, int shift) {
-  (void)shift;
   Form2& f = app_.form2();
   ReaderWindow& r = app_.reader;
   // Step 1: every key starts afresh.
@@ -119,7 +142,7 @@ void Navigation::page_list_key_down(int& code, int shift) {
   r.set_marker_colours();
   f.Label19->visible = false;
   f.Label19->caption.clear();
-  int k = code == key::tab ? key::left : code;
+  int k = code == key::tab ? key::left : is_held_character(code, shift) ? kOtherKey : code;
   if (code == key::tab) code = key::none;  // handled here as Left, not as a focus move
 
   // Chapter wrap downwards and upwards.
@@ -217,13 +240,14 @@ void Navigation::page_list_key_press(int& ch) {
   if (ch == key::escape) app_.books.confirm_exit();
 }
 
-void Navigation::page_list_key_up(int& code, int) {
+void Navigation::page_list_key_up(int& code, int shift) {
   if (app_.search_running != 0) return;
   Form2& f = app_.form2();
   if (app_.pending_page_index > 0) {
     f.List1->set_list_index(app_.pending_page_index);
     app_.pending_page_index = 0;
   }
+  if (is_held_character(code, shift)) return;
   if (code == 'N' && f.List1->list_index() < f.List1->count() - 1)
     f.List1->set_list_index(f.List1->list_index() + 1);
   switch (code) {
@@ -265,6 +289,7 @@ void Navigation::wire_chapter_list() {
     if (ch == key::escape) app_.books.confirm_exit();
   };
   l.on_key_up = [this](int&, int) { chapter_list_key_up(); };
+  l.on_mouse_wheel = [this](int direction) { wheel_as_key(*app_.form2().List3, direction); };
   l.on_mouse_up = [this](int, int, int, int) {
     Form2& f = app_.form2();
     f.Label19->visible = false;

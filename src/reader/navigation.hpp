@@ -9,6 +9,9 @@
 namespace app {
 class App;
 }
+namespace forms {
+class Control;
+}
 
 namespace reader {
 
@@ -47,6 +50,9 @@ class Navigation {
   void title_line_click();
   void status_line_click();
   void line_marker_space();
+  // A wheel notch over `list` (or the page text for the page list) handled as its Up or Down
+  // key, when the list has the focus.
+  void wheel_as_key(forms::Control& list, int direction);
   void marker_up();
   app::App& app_;
 };

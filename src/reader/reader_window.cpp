@@ -181,9 +181,9 @@ void ReaderWindow::open_chapter(int c) {
       f.Label26->visible = true;
       app_.ui.refresh();
     }
-    f.List1->reserve(static_cast<std::size_t>(pages));
-    for (std::int32_t i = 1; i <= pages; ++i)
-      f.List1->add_item(records::page_list_label(i, pages));
+    // The page labels are made as they are shown ("01" .. "99", or "001" .. and on without
+    // padding past 999): a chapter may claim millions of pages.
+    f.List1->set_numbered_items(pages, 1, records::page_label_digits(pages));
     f.List1->set_list_index(0);
     if (pages > 99) {
       f.Label26->caption.clear();
@@ -233,6 +233,12 @@ void ReaderWindow::show_page(std::int64_t r) {
       f.Label31->visible = records::ConstPageRecord(app_.page_buffer).number_field() != 0;
     }
     records::BookFile book(app_.directory.resolve_inside(app_.current_book_file));
+    if (book.identity() != app_.book_identity) {
+      // The book was truncated or replaced while open: its chapter list no longer fits it.
+      book.close();
+      app_.books.reload_books();
+      return;
+    }
     book.read_page_record(r, app_.page_buffer);
     book.close();
     app_.book_page_index = r - app_.page_base;

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "os/record_file.hpp"
+#include "text/numbers.hpp"
 #include "text/upper.hpp"
 
 namespace records {
@@ -121,9 +123,14 @@ os::RecordFile& BookFile::page_grid() const {
 }
 
 std::uint64_t BookFile::length() const {
-  const os::RecordFile& grid = page_grid_ && !directory_grid_ ? page_grid() : directory_grid();
-  return static_cast<std::uint64_t>(grid.length());
+  return static_cast<std::uint64_t>(any_grid().length());
 }
+
+os::RecordFile& BookFile::any_grid() const {
+  return page_grid_ && !directory_grid_ ? page_grid() : directory_grid();
+}
+
+os::FileIdentity BookFile::identity() const { return any_grid().identity(); }
 
 std::int64_t BookFile::trailer_number() const {
   return static_cast<std::int64_t>(length() / directory_record_size);
@@ -177,8 +184,8 @@ BookCheck check_book(const std::filesystem::path& dir, std::string_view name) {
 
 namespace {
 std::string version_text(float v) {
-  if (v == static_cast<float>(static_cast<long long>(v)) && v > -1e9f && v < 1e9f)
-    return std::to_string(static_cast<long long>(v));
+  if (std::optional<std::int32_t> whole = text::checked_int(v); whole && static_cast<double>(*whole) == static_cast<double>(v))
+    return std::to_string(*whole);
   return std::to_string(v);
 }
 }  // namespace
@@ -214,8 +221,28 @@ std::int32_t clamp_count(std::int64_t count, std::int64_t limit) {
 }  // namespace
 
 std::int32_t bounded_chapter_count(const ConstTrailerRecord& trailer, std::uint64_t file_length) {
+  auto codes = static_cast<std::int64_t>(split_chapter_codes(trailer.chapter_codes()).size());
+  std::int64_t nameable = codes + max_numbered_chapters;
   return clamp_count(trailer.chapter_count(),
-                     static_cast<std::int64_t>(file_length / directory_record_size));
+                     std::min(nameable, static_cast<std::int64_t>(file_length / directory_record_size)));
+}
+
+std::int32_t footnote_records_needed(const BookFile& file, const ConstTrailerRecord& trailer) {
+  std::int32_t chapters = bounded_chapter_count(trailer, file.length());
+  std::int64_t page_base = trailer.page_base();
+  std::int64_t reach = 0;
+  DirectoryBuffer record{};
+  for (std::int32_t c = 1; c <= chapters; ++c) {
+    std::int64_t n = static_cast<std::int64_t>(trailer.chapter_base()) + c;
+    if (n < 1) continue;  // a record before the file reads as a chapter without pages
+    file.read_directory_record(n, record);
+    ConstChapterRecord chapter(record);
+    std::int32_t pages = bounded_page_count(chapter, file.length());
+    if (pages == 0) continue;
+    reach = std::max(reach, static_cast<std::int64_t>(chapter.first_page_before()) + pages - page_base);
+  }
+  return clamp_count(std::min<std::int64_t>(reach, trailer.total_pages()),
+                     static_cast<std::int64_t>(file.length() / page_record_size));
 }
 
 std::int32_t bounded_page_count(const ConstChapterRecord& chapter, std::uint64_t file_length) {
@@ -267,7 +294,7 @@ std::vector<std::string> chapter_list_labels(std::string_view trimmed_codes,
 }
 
 std::string page_list_label(std::int32_t i, std::int32_t page_count) {
-  return zero_padded(i, page_count > 99 ? 3 : 2);
+  return zero_padded(i, static_cast<std::size_t>(page_label_digits(page_count)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "os/file_identity.hpp"
+
 namespace os {
 class RecordFile;
 }
@@ -253,6 +255,8 @@ class BookFile {
   BookFile& operator=(BookFile&&) noexcept;
 
   std::uint64_t length() const;
+  // The open file's identity: a book truncated or replaced while open has another.
+  os::FileIdentity identity() const;
   // The number of the last directory record, which is the trailer.
   std::int64_t trailer_number() const;
   void read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const;
@@ -265,6 +269,8 @@ class BookFile {
  private:
   os::RecordFile& directory_grid() const;
   os::RecordFile& page_grid() const;
+  // A grid already open, else the directory grid: one open file for facts of the whole file.
+  os::RecordFile& any_grid() const;
   std::filesystem::path path_;
   mutable std::unique_ptr<os::RecordFile> directory_grid_;
   mutable std::unique_ptr<os::RecordFile> page_grid_;
@@ -299,8 +305,16 @@ std::string describe(const BookCheck& check);
 // ---------------------------------------------------------------------------------------------
 // Counts from a damaged book bounded by what the file can hold, for the lists the reader fills.
 
-// The trailer's chapter count, at least 0 and at most the number of directory records.
+// The most numbered chapters the chapter list can name (three-digit labels).
+inline constexpr std::int32_t max_numbered_chapters = 999;
+
+// The trailer's chapter count, at least 0 and at most the number of directory records and the
+// number of chapters the list can name (the codes and 999 numbered chapters).
 std::int32_t bounded_chapter_count(const ConstTrailerRecord& trailer, std::uint64_t file_length);
+// How many footnote records the book's pages need: the highest page index (page record minus
+// page_base) that the pages of its listed chapters reach, within the file, and not more than
+// the trailer's total_pages. For a sound book that is total_pages.
+std::int32_t footnote_records_needed(const BookFile& file, const ConstTrailerRecord& trailer);
 // The chapter's page count, at least 0 and at most the number of page records.
 std::int32_t bounded_page_count(const ConstChapterRecord& chapter, std::uint64_t file_length);
 
@@ -318,6 +332,8 @@ std::vector<std::string> chapter_list_labels(std::string_view trimmed_codes,
                                              std::int32_t chapter_count);
 // Entry i (from 1) of the page list of a chapter with page_count pages.
 std::string page_list_label(std::int32_t i, std::int32_t page_count);
+// The digits the page list pads its numbers to: 2, or 3 beside more than 99 pages.
+inline int page_label_digits(std::int32_t page_count) { return page_count > 99 ? 3 : 2; }
 
 // ---------------------------------------------------------------------------------------------
 // Companion files.

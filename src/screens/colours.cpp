@@ -1,12 +1,11 @@
 #include "screens/colours.hpp"
 
-#include <cmath>
-
 #include "app/app.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
 #include "os/text_file.hpp"
 #include "text/number_text.hpp"
+#include "text/numbers.hpp"
 
 namespace screens {
 namespace {
@@ -129,9 +128,7 @@ void Colours::load_colours() {
   } catch (const os::Failure& f) {
     if (f.number() != 62 && f.number() != 23) throw;
   }
-  auto whole = [](double v) {
-    return std::isfinite(v) && std::fabs(v) < 1e6 ? static_cast<int>(std::lround(v)) : 0;
-  };
+  auto whole = [](double v) { return text::saturating_int(v); };
   app_.frame_fore_colour = whole(values[0]);
   app_.frame_back_colour = whole(values[1]);
   app_.text_fore_colour = whole(values[2]);
@@ -148,9 +145,16 @@ void Colours::save_colours() {
                      "," + shortest(app_.text_fore_colour) + "," +
                      shortest(app_.text_back_colour) + "," +
                      shortest(app_.colour_display ? -1 : 0);
-  os::TextOutput out(app_.directory.resolve_inside(kSettingsFile), os::TextOutput::Mode::create);
-  out.write_line(line);
-  out.close();
+  // The new settings replace the old file whole; a save that fails leaves it as it was and
+  // says why.
+  try {
+    os::TextOutput out(app_.directory.resolve_for_writing(kSettingsFile),
+                       os::TextOutput::Mode::replace);
+    out.write_line(line);
+    out.close();
+  } catch (const os::Failure& failure) {
+    app_.ui.message_box(std::string(kSettingsFile) + "  NOT Saved\r\r" + failure.message());
+  }
 }
 
 void Colours::step_text_fore_colour() {

@@ -22,6 +22,16 @@ TEST(CommandLine, SwitchArgumentsAndTheBookDirectory) {
       {{"/home/eve"}, false, false, false, false, "/home/eve"},
       {{"/Media/Books"}, false, false, false, false, "/Media/Books"},
       {{"/E", "--", "/M"}, true, false, false, false, "/M"},
+      // Each switch is its two characters anywhere in the argument.
+      {{"/EF"}, true, false, false, false, "."},
+      {{"/mf/C"}, false, true, false, true, "."},
+      {{"//e"}, true, false, false, false, "."},
+      {{"/E", "/M", "/F", "/C"}, true, true, true, true, "."},
+      // Other letters, or no slash, make a path.
+      {{"/X"}, false, false, false, false, "/X"},
+      {{"EMF"}, false, false, false, false, "EMF"},
+      // The root directory is a directory, not switches.
+      {{"/"}, false, false, false, false, "/"},
   };
   for (const Case& c : cases) {
     auto cl = parse_command_line(c.args);
@@ -44,4 +54,27 @@ TEST(CommandLine, HelpVersionAndErrors) {
   EXPECT_EQ(cl.action, CommandLineAction::run);
   EXPECT_EQ(*cl.options.script, "steps.txt");
   EXPECT_EQ(cl.options.book_directory, "dir");
+}
+
+// The environment is read once, by main, into the options: nothing below reads it again.
+TEST(CommandLine, EnvironmentIntoOptions) {
+  static const char* printer = nullptr;
+  static const char* fixed = nullptr;
+  auto get = [](const char* name) -> const char* {
+    return std::string_view(name) == "READER_PRINTER" ? printer
+           : std::string_view(name) == "READER_FIXED_TIME" ? fixed
+                                                           : nullptr;
+  };
+  app::Options o;
+  app::read_environment(o, get);
+  EXPECT_EQ(o.printer_target, "|lp");
+  EXPECT_FALSE(o.fixed_time);
+  printer = "|cat > printed.txt";
+  fixed = "2026-12-24 08:30:00";
+  app::read_environment(o, get);
+  EXPECT_EQ(o.printer_target, "|cat > printed.txt");
+  EXPECT_EQ(o.fixed_time, "2026-12-24 08:30:00");
+  printer = "";
+  app::read_environment(o, get);
+  EXPECT_EQ(o.printer_target, "|lp");
 }

@@ -1,9 +1,12 @@
 // Editing a footnote with the real keyboard: the reader in a terminal creates the footnote file
 // on request, takes the typed text and F10, and leaves the record in the file.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/book_builder.hpp"
@@ -68,6 +71,39 @@ TEST(FootnoteEditTerminal, TypedFootnoteReachesTheFile) {
   EXPECT_GT(stamp_of(edited), 0.0f);
   EXPECT_EQ(edited.substr(4, 60), pad("Typed at the keyboard"));
   EXPECT_EQ(edited.substr(64, 60), pad(""));
+}
+
+// A footnote file for a book whose pages run into millions is long work: a termination signal
+// during it ends the reader through its normal way out, with the terminal restored and no
+// half-made footnote file left behind.
+TEST(FootnoteEditTerminal, TerminationDuringALongCreation) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed; it runs these tests";
+  TempDir books;
+  const std::uint64_t length = 10ULL << 30;  // 10 GB, nearly all of it a hole
+  const auto pages = static_cast<std::int32_t>(length / 1200 - 16);
+  testing_support::write_sparse_book(books.path(), "DATA.ABC", length, pages);
+
+  TmuxSession t(TmuxSession::reader_on(books.path()));
+  ASSERT_TRUE(t.wait_for_text("Sparse Book - Chapter 1")) << t.last_screen();
+  t.send_text("e");
+  ASSERT_TRUE(t.wait_for_text("Make It ???")) << t.last_screen();
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("...Standby...")) << t.last_screen();
+  t.signal(SIGTERM);
+  ASSERT_TRUE(t.wait_exit(std::chrono::milliseconds(5000))) << t.last_screen();
+  EXPECT_EQ(t.exit_status(), 128 + SIGTERM);
+  std::istringstream modes(t.stty_after());
+  bool echo = false, icanon = false;
+  for (std::string w; modes >> w;) {
+    echo = echo || w == "echo";
+    icanon = icanon || w == "icanon";
+  }
+  EXPECT_TRUE(echo && icanon) << t.stty_after();
+  // Only the book is left: neither the footnote file nor its temporary.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(books.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"DATA.ABC"});
 }
 
 }  // namespace

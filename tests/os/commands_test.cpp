@@ -29,7 +29,7 @@ TEST(Commands, ExitStatuses) {
     EXPECT_EQ(os::run_program(c.argv, dir.path()), c.status)
         << (c.argv.empty() ? "" : c.argv.back());
   EXPECT_EQ(os::run_program({"true"}, dir / "missing"), 127);
-  EXPECT_EQ(os::run_command_line("exit 4", dir.path()), 4);
+  EXPECT_EQ(os::run_program({"/bin/sh", "-c", "exit 4"}, dir.path()), 4);
 }
 
 TEST(Commands, RunInTheGivenDirectoryOnly) {
@@ -39,8 +39,6 @@ TEST(Commands, RunInTheGivenDirectoryOnly) {
   EXPECT_EQ(
       os::run_program({"/bin/sh", "-c", "pwd -P > \"$1\"", "sh", "WHERE $ *.TXT"}, dir.path()), 0);
   EXPECT_EQ(dir.read_file("WHERE $ *.TXT"), std::filesystem::canonical(dir.path()).string() + "\n");
-  EXPECT_EQ(os::run_command_line("echo copied > 'READ.TMP'", dir.path()), 0);
-  EXPECT_EQ(dir.read_file("READ.TMP"), "copied\n");
   EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
@@ -67,3 +65,21 @@ TEST(Commands, CaptureOutput) {
 }
 
 }  // namespace
+
+// The reader ignores SIGPIPE and SIGXFSZ for itself; a program it starts has them back.
+TEST(Commands, ChildrenGetTheSignalsTheReaderIgnores) {
+  TempDir dir;
+  struct sigaction ignore {}, old_pipe {}, old_xfsz {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGXFSZ, &ignore, &old_xfsz);
+  os::CapturedOutput status =
+      os::capture_output({"/bin/sh", "-c", "grep SigIgn /proc/self/status"}, dir.path(), 1000);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGXFSZ, &old_xfsz, nullptr);
+  ASSERT_EQ(status.status, 0) << status.output;
+  unsigned long long mask = std::stoull(status.output.substr(status.output.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(mask & (1ULL << (SIGPIPE - 1)), 0u) << status.output;
+  EXPECT_EQ(mask & (1ULL << (SIGXFSZ - 1)), 0u) << status.output;
+}

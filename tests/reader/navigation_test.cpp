@@ -302,3 +302,43 @@ TEST(Location, NothingCapturedWhileAChapterIsChosen) {
   EXPECT_FALSE(r.run().exited);
   for (unsigned char byte : r.app().location_buffer) ASSERT_EQ(byte, 0);
 }
+
+// The mouse wheel: a notch over the page text or the page list moves one page as Down and Up
+// do (wrapping into the next chapter); over the chapter list it moves only while the chapter
+// list is being chosen from.
+TEST(Navigation, WheelMovesLikeUpAndDown) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {2, 2}));
+  r.script.wheel(40, 10, +1);  // over the page text
+  r.script.check([&](const forms::Screen&) { expect_on_page(r, 1, 2); });
+  r.script.wheel(10, kListTop, +1);  // over the page list: on into chapter 2
+  r.script.check([&](const forms::Screen&) { expect_on_page(r, 2, 1); });
+  r.script.wheel(40, 12, -1);
+  r.script.check([&](const forms::Screen&) { expect_on_page(r, 1, 2); });
+  r.script.wheel(4, kListTop, +1);  // over the chapter list while reading: nothing moves
+  r.script.check([&](const forms::Screen&) { expect_on_page(r, 1, 2); });
+  r.script.key("Left");  // chapter 2 chosen in chapter-select mode
+  r.script.wheel(4, kListTop, -1);
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_EQ(r.app().form2().List3->list_index(), 0);
+    EXPECT_EQ(r.app().form2().Label21->caption, "T - Chapter 1");  // previewed
+  });
+  EXPECT_FALSE(r.run().exited);
+}
+
+// A list hidden by its own key handler hands the focus on when the handler returns: Esc in the
+// book list gives the page list its focus arrival at once, which puts the line colours back,
+// so the line marked before does not stay highlighted until the next key.
+TEST(Navigation, FocusComesBackAtOnceWhenTheBookListCloses) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {2}));
+  r.script.keys({"M"});
+  r.script.check([&](const forms::Screen&) { EXPECT_EQ(highlighted_line(r), 9); });
+  r.script.keys({"F6", "Esc"});
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_FALSE(r.app().form2().List2->visible);
+    EXPECT_EQ(r.ui().focused(), r.app().form2().List1);
+    EXPECT_EQ(highlighted_line(r), 0);
+  });
+  EXPECT_FALSE(r.run().exited);
+}

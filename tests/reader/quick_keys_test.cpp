@@ -197,3 +197,17 @@ TEST(MenuShortcuts, ReachTheirEntries) {
     EXPECT_EQ(r.app().footnote_pane_open, effect == "footnote pane");
   }
 }
+
+// Letters typed with Ctrl or Alt held are not the page list's letters: Ctrl+Q and Ctrl+S (which
+// reach the reader as keys, flow control being off) and their like change nothing.
+TEST(QuickKeys, LettersWithCtrlAreNotCommands) {
+  ScriptedReader r;
+  with_book(r);
+  r.script.keys({"Ctrl+Q", "Ctrl+T", "Ctrl+N", "Ctrl+S", "Ctrl+B"});
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_FALSE(on_screen(r, "Exit Program")) << r.screen_text();
+    EXPECT_EQ(r.app().line_marker, 0);
+    EXPECT_EQ(r.app().form2().List1->list_index(), 0);
+  });
+  EXPECT_FALSE(r.run().exited);
+}

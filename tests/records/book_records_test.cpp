@@ -255,6 +255,12 @@ TEST(BoundedCounts, DamagedNumbersAreClampedToTheFile) {
   }
   trailer.set_chapter_count(5);
   EXPECT_EQ(0, records::bounded_chapter_count(trailer, 150));
+  // A sparse file claims any length; the list names at most the codes and 999 chapters.
+  trailer.set_chapter_count(50000000);
+  trailer.set_chapter_codes("INAP");
+  EXPECT_EQ(1001, records::bounded_chapter_count(trailer, 10ULL << 30));
+  trailer.set_chapter_codes("");
+  EXPECT_EQ(999, records::bounded_chapter_count(trailer, 10ULL << 30));
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "support/book_builder.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <utility>
 
 namespace testing_support {
@@ -61,6 +67,43 @@ records::BookLayout write_book(const std::filesystem::path& dir, const BookSpec&
     book.chapters.push_back(std::move(chapter));
   }
   return records::write_book(dir / recipe.file_name, book);
+}
+
+void write_sparse_book(const std::filesystem::path& dir, const std::string& file_name,
+                       std::uint64_t length, std::int32_t pages, std::int32_t chapters) {
+  records::BookLayout layout = write_book(dir, BookSpec::simple(file_name, "Sparse Book", {3}));
+  const std::filesystem::path path = dir / file_name;
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t size = records::directory_record_size;
+  records::DirectoryBuffer trailer{};
+  std::copy_n(bytes.end() - static_cast<std::ptrdiff_t>(size), size, trailer.begin());
+  bytes.resize(bytes.size() - size);
+  auto* chapter_bytes = reinterpret_cast<unsigned char*>(bytes.data()) +
+                        static_cast<std::size_t>(layout.chapter_base) * size;
+  records::DirectoryBuffer chapter{};
+  std::copy_n(chapter_bytes, size, chapter.begin());
+  records::ChapterRecord c(chapter);
+  c.set_page_count(pages);
+  c.set_last_page(c.first_page_before() + pages);
+  std::copy_n(chapter.begin(), size, chapter_bytes);
+  records::TrailerRecord t(trailer);
+  t.set_total_pages(pages);
+  t.set_chapter_count(chapters);
+
+  // Both record grids end on the last whole page record.
+  length -= length % records::page_record_size;
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) throw std::runtime_error("cannot rewrite the sparse book");
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+            ::ftruncate(fd, static_cast<off_t>(length - size)) == 0 &&
+            ::pwrite(fd, trailer.data(), size, static_cast<off_t>(length - size)) ==
+                static_cast<ssize_t>(size);
+  ::close(fd);
+  if (!ok) throw std::runtime_error("cannot write the sparse book");
 }
 
 }  // namespace testing_support

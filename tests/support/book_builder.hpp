@@ -43,6 +43,13 @@ std::string generated_line(int chapter, int page, int line);
 // Writes the book into dir under recipe.file_name; gives its layout.
 records::BookLayout write_book(const std::filesystem::path& dir, const BookSpec& recipe);
 
+// A book of one chapter of three generated pages made into a sparse file of `length` bytes
+// (rounded down to whole page records; the trailer moved to its end) whose single chapter claims `pages` pages and whose trailer
+// claims `chapters` chapters and `pages` pages in all: what a damaged or hostile file can
+// claim while holding a few kilobytes of data.
+void write_sparse_book(const std::filesystem::path& dir, const std::string& file_name,
+                       std::uint64_t length, std::int32_t pages, std::int32_t chapters = 1);
+
 // The page record number of page `page` of chapter `chapter` (both from 1) of a book written
 // from recipe with that layout: where its comment record goes, for example.
 std::int32_t page_record_of(const BookSpec& recipe, const records::BookLayout& layout,
