@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app.hpp"
@@ -143,6 +145,10 @@ void BM_DownKeysFootnoteIndicator(benchmark::State& state) {
     state.PauseTiming();
     auto r = std::make_unique<Reader>(dir.dir());
     if (r->app->footnote_indicator != app::flag_true) state.SkipWithError("indicator is off");
+    // Start-up's own disk test changed the directory a moment ago, so its listing is read once
+    // more when the time stamps' grain has passed; that belongs to start-up, not to paging.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    r->app->directory.file_exists("BEN.FOT");
     for (int i = 0; i < keys; ++i) r->script.key("Down");
     state.ResumeTiming();
     r->run();

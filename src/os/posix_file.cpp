@@ -82,9 +82,9 @@ FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw failure_from_errno(errno);
   if (!S_ISREG(st.st_mode)) throw Failure(75);
-  int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-    throw failure_from_errno(errno);
+  // Of the flags F_SETFL sets, the open asked for O_NONBLOCK and maybe O_APPEND: one call
+  // takes the first back and keeps the second.
+  if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) throw failure_from_errno(errno);
   if (mode == OpenMode::write_truncate && ::ftruncate(fd, 0) != 0) throw failure_from_errno(errno);
   return file;
 }

@@ -233,13 +233,14 @@ void ReaderWindow::show_page(std::int64_t r) {
       f.Label31->visible = records::ConstPageRecord(app_.page_buffer).number_field() != 0;
     }
     records::BookFile book(app_.directory.resolve_inside(app_.current_book_file));
+    book.read_page_record(r, app_.page_buffer);
     if (book.identity() != app_.book_identity) {
-      // The book was truncated or replaced while open: its chapter list no longer fits it.
+      // The book was truncated or replaced while open: its chapter list no longer fits it,
+      // and the page just read is not shown.
       book.close();
       app_.books.reload_books();
       return;
     }
-    book.read_page_record(r, app_.page_buffer);
     book.close();
     app_.book_page_index = r - app_.page_base;
     draw_page_lines();
