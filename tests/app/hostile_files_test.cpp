@@ -374,3 +374,20 @@ TEST(HostileFiles, NumbersNoIntegerHolds) {
   RunResult res = r.run();
   EXPECT_FALSE(res.exited) << res.report;
 }
+
+// A failure on a full disk: the exit report cannot log it, and leaves no empty error log.
+TEST(HostileFiles, ErrorLogOnAFullDiskIsNotLeftEmpty) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Full Disk", {2}));
+  std::optional<os::testing::FailWritesAfter> full;
+  r.script.check([&](const forms::Screen&) {
+    full.emplace(0, ENOSPC);
+    throw os::Failure(57);
+  });
+  RunResult res = r.run();
+  full.reset();
+  EXPECT_TRUE(res.exited);
+  EXPECT_EQ(res.status, 1);
+  EXPECT_NE(res.report.find("Error -> 57"), std::string::npos) << res.report;
+  EXPECT_EQ(names_in(r.dir.path()), std::vector<std::string>{"DATA.ABC"});
+}
