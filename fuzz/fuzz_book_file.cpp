@@ -22,8 +22,8 @@
 //
 // E on the open book asks whether to make the footnote file when there is none, and OK makes
 // it and opens the footnote editor. Whatever the reader writes meets a file size limit of
-// 64 MB: a run that makes a larger file ends as a finding (libFuzzer reports "file size
-// exceeded" and keeps the input).
+// 64 MB, as a full disk: a write beyond it fails, and the reader must say so and go on with
+// nothing half-made left.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -104,16 +104,28 @@ std::string made_valid(std::string bytes, std::size_t padding) {
 }
 
 // How large a file the reader may make during a run: the footnote file of a book of half a
-// million pages fits.
+// million pages fits. A sparse book that claims more pages makes the reader meet this limit as
+// it would meet a full disk.
 constexpr rlim_t kReaderFileLimit = rlim_t{64} << 20;
 
 // The limit of file sizes: none while the book directory is laid out (the sparse book is
-// made by the harness), kReaderFileLimit while the reader runs.
+// made by the harness), kReaderFileLimit while the reader runs. Meanwhile SIGXFSZ is ignored,
+// as the reader itself ignores it, so a write beyond the limit fails with EFBIG (the reader's
+// "Disk full") and the reader's handling of it is fuzzed too.
 void limit_file_size(bool limited) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
   limit.rlim_cur = limited ? std::min(kReaderFileLimit, limit.rlim_max) : limit.rlim_max;
   ::setrlimit(RLIMIT_FSIZE, &limit);
+  static struct sigaction fuzzer_action {};
+  if (limited) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &fuzzer_action);
+  } else if (fuzzer_action.sa_handler != nullptr) {
+    ::sigaction(SIGXFSZ, &fuzzer_action, nullptr);
+  }
 }
 
 // Extends the valid book to `claimed` bytes without writing its holes: the trailer goes again
