@@ -76,6 +76,15 @@ bool terminal_restored(const std::string& stty) {
 
 constexpr const char* kQuitHint = "Make it larger, or press Esc then Enter to quit.";
 
+// Terminals whose descriptions ask for each of the mouse report forms.
+struct MouseTerminal {
+  std::string term;
+  Protocol protocol;
+};
+const MouseTerminal kMouseTerminals[] = {{"xterm-256color", Protocol::sgr},
+                                         {"tmux-256color", Protocol::x10},
+                                         {"screen-256color", Protocol::x10}};
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,12 +139,7 @@ TEST_F(TerminalTest, DecodesKeys) {
 }
 
 TEST_F(TerminalTest, MouseButtonsMapToCells) {
-  struct Case {
-    std::string term;
-    Protocol protocol;
-  };
-  for (const Case& c : {Case{"xterm-256color", Protocol::sgr}, Case{"tmux-256color", Protocol::x10},
-                        Case{"screen-256color", Protocol::x10}}) {
+  for (const MouseTerminal& c : kMouseTerminals) {
     SCOPED_TRACE(c.term);
     TmuxSession t(probe(c.term));
     ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
@@ -313,12 +317,7 @@ TEST_F(TerminalTest, CtrlSAndCtrlQAreKeysNotFlowControl) {
 }
 
 TEST_F(TerminalTest, MouseWheelNotchesMapToCells) {
-  struct Case {
-    std::string term;
-    Protocol protocol;
-  };
-  for (const Case& c : {Case{"xterm-256color", Protocol::sgr}, Case{"tmux-256color", Protocol::x10},
-                        Case{"screen-256color", Protocol::x10}}) {
+  for (const MouseTerminal& c : kMouseTerminals) {
     SCOPED_TRACE(c.term);
     TmuxSession t(probe(c.term));
     ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();

@@ -131,14 +131,15 @@ std::optional<InputEvent> ScriptBackend::wait_input(std::optional<Instant> deadl
       return std::nullopt;
     }
     now_ = std::max(now_, at);
-    if (s.kind == Step::Kind::wait) {
-      steps_.pop_front();
-      continue;
-    }
-    InputEvent event = s.event;
-    steps_.pop_front();
-    return event;
+    if (auto event = take_front()) return event;
   }
+}
+
+std::optional<InputEvent> ScriptBackend::take_front() {
+  Step s = std::move(steps_.front());
+  steps_.pop_front();
+  if (s.kind == Step::Kind::wait) return std::nullopt;  // its time has passed
+  return s.event;
 }
 
 std::optional<InputEvent> ScriptBackend::poll_input() {
@@ -151,13 +152,7 @@ std::optional<InputEvent> ScriptBackend::poll_input() {
     run_checks();
     Step& s = steps_.front();
     if (now_ < arrival(s)) return std::nullopt;
-    if (s.kind == Step::Kind::wait) {
-      steps_.pop_front();
-      continue;
-    }
-    InputEvent event = s.event;
-    steps_.pop_front();
-    return event;
+    if (auto event = take_front()) return event;
   }
 }
 

@@ -88,6 +88,8 @@ class ScriptBackend final : public Backend {
   void run_checks();
   // When the front step arrives on the clock: set the first time it is looked at.
   Instant arrival(Step& s);
+  // Takes the front step: its event, or nothing for a wait (whose time has passed).
+  std::optional<InputEvent> take_front();
 
   std::deque<Step> steps_;
   bool ran_out_ = false;  // the one turn after the script ran out has been given
