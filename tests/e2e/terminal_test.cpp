@@ -154,6 +154,17 @@ TEST_F(TerminalTest, MouseButtonsMapToCells) {
   }
 }
 
+// Reports that reach the program together (two quick clicks) all arrive, in their order.
+TEST_F(TerminalTest, QuickClicksKeepEveryReportInOrder) {
+  for (const MouseTerminal& c : kMouseTerminals) {
+    SCOPED_TRACE(c.term);
+    TmuxSession t(probe(c.term));
+    ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();
+    t.mouse_clicks({{10, 5}, {12, 6}}, 1, c.protocol);
+    EXPECT_TRUE(reported(t, 4, "mouse release 1 at 12,6 shift=0")) << t.last_screen();
+  }
+}
+
 TEST_F(TerminalTest, SmallTerminalShowsNoticeUntilItGrows) {
   TmuxSession t(probe("tmux-256color"));
   ASSERT_TRUE(t.wait_for_text(kGlyphs)) << t.last_screen();

@@ -203,6 +203,15 @@ void TmuxSession::mouse_release(int col, int row, int button, MouseProtocol prot
   send_bytes(mouse_report(col, row, button, false, protocol));
 }
 
+void TmuxSession::mouse_clicks(const std::vector<std::pair<int, int>>& cells, int button,
+                               MouseProtocol protocol) {
+  std::string bytes;
+  for (const auto& [col, row] : cells)
+    bytes += mouse_report(col, row, button, true, protocol) +
+             mouse_report(col, row, button, false, protocol);
+  send_bytes(bytes);
+}
+
 void TmuxSession::mouse_wheel(int col, int row, int direction, MouseProtocol protocol) {
   const int code = direction < 0 ? 64 : 65;
   if (protocol == MouseProtocol::sgr) {

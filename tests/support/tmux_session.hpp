@@ -51,6 +51,10 @@ class TmuxSession {
   enum class MouseProtocol { sgr, x10 };
   void mouse_press(int col, int row, int button, MouseProtocol protocol);  // button 1 left, 3 right
   void mouse_release(int col, int row, int button, MouseProtocol protocol);
+  // Quick clicks: the press and release of each, all written at once, as a fast hand makes
+  // them reach the program in one read.
+  void mouse_clicks(const std::vector<std::pair<int, int>>& cells, int button,
+                    MouseProtocol protocol);
   // A wheel notch: -1 up (away from the user), +1 down; terminals send it as a press of
   // button 4 or 5 with no release.
   void mouse_wheel(int col, int row, int direction, MouseProtocol protocol);

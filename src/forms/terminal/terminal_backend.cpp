@@ -181,6 +181,8 @@ std::string pointer_sequence(const char* shape) {
 // at once whatever SA_RESTART says; a stop signal that arrives just before the wait starts is
 // seen at the latest after this long.
 constexpr auto kInputSlice = 250ms;
+// More mouse reports than curses keeps at once.
+constexpr std::size_t kMouseEventsAtOnce = 16;
 constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
                                BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 
@@ -413,9 +415,15 @@ struct TerminalBackend::State {
     }
     if (rc == KEY_CODE_YES && wch == KEY_MOUSE) {
       push_held_esc();
-      MEVENT ev{};
-      if (getmouse(&ev) != OK || too_small) return;
-      for (const MouseEvent& m : decode_mouse(ev.bstate, ev.x, ev.y)) queue.emplace_back(m);
+      // Reports that arrive together (a quick click: press and release in one read) are kept
+      // by curses in a queue of its own, which getmouse empties newest first, and only one
+      // KEY_MOUSE may stand for them: all of them are taken now, and passed on oldest first.
+      std::vector<MEVENT> events;
+      for (MEVENT ev{}; events.size() < kMouseEventsAtOnce && getmouse(&ev) == OK;)
+        events.push_back(ev);
+      if (too_small) return;
+      for (auto it = events.rbegin(); it != events.rend(); ++it)
+        for (const MouseEvent& m : decode_mouse(it->bstate, it->x, it->y)) queue.emplace_back(m);
       return;
     }
     const RawInput raw{rc == KEY_CODE_YES ? RawInput::Kind::key : RawInput::Kind::character,
