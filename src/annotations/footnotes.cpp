@@ -6,7 +6,6 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "os/files.hpp"
-#include "os/names.hpp"
 #include "os/record_file.hpp"
 
 namespace annotations {

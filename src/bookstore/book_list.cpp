@@ -3,8 +3,6 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
-#include "os/files.hpp"
-#include "os/names.hpp"
 
 namespace bookstore {
 

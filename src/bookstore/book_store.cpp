@@ -6,8 +6,6 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "os/commands.hpp"
-#include "os/files.hpp"
-#include "os/names.hpp"
 #include "os/text_file.hpp"
 #include "text/cp850.hpp"
 #include "text/number_text.hpp"
@@ -110,7 +108,7 @@ void BookStore::append_dat_err_line(const std::string& name, float found) {
                          .zone()
                          .number(found)
                          .str();
-  os::TextOutput log(app_.directory.resolve_inside("DAT.ERR"), os::TextOutput::Mode::append);
+  os::TextOutput log(app_.directory.resolve_for_writing("DAT.ERR"), os::TextOutput::Mode::append);
   log.write_line(line);
   log.close();
 }

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "app/app.hpp"
-#include "os/names.hpp"
 #include "os/text_file.hpp"
 #include "text/number_text.hpp"
 #include "text/print_line.hpp"

@@ -3,8 +3,6 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
-#include "os/files.hpp"
-#include "os/names.hpp"
 #include "text/number_text.hpp"
 #include "text/numbers.hpp"
 

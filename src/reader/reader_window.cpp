@@ -6,8 +6,6 @@
 #include "app/failure_trap.hpp"
 #include "bookstore/exit_report.hpp"
 #include "forms/keys.hpp"
-#include "os/files.hpp"
-#include "os/names.hpp"
 #include "os/record_file.hpp"
 #include "text/number_text.hpp"
 

@@ -1,8 +1,6 @@
 #include "screens/colours.hpp"
 
 #include "app/app.hpp"
-#include "os/files.hpp"
-#include "os/names.hpp"
 #include "os/text_file.hpp"
 #include "text/number_text.hpp"
 #include "text/numbers.hpp"
