@@ -233,3 +233,22 @@ TEST(Window, CarriageReturnInsideALineIsShownAsStored) {
   r.script.check([&](const forms::Screen&) { expect_lines(r, page); });
   EXPECT_FALSE(r.run().exited);
 }
+
+// The page list makes its labels as they are shown; they are the labels of the book format's
+// rule ("01".."99", "001".. beside more than 99 pages, unpadded from 1000 on).
+TEST(Window, PageListLabelsFollowTheBookFormat) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Labels", {99, 100, 1200}));
+  for (int c = 1; c <= 3; ++c) {
+    r.script.check([&r, c](const forms::Screen&) {
+      reader::Form2& f = r.app().form2();
+      EXPECT_EQ(f.List1->count(), c == 1 ? 99 : c == 2 ? 100 : 1200);
+      std::vector<std::string> expected;
+      for (int i = 1; i <= f.List1->count(); ++i)
+        expected.push_back(records::page_list_label(i, f.List1->count()));
+      EXPECT_EQ(items(*f.List1), expected) << "chapter " << c;
+    });
+    r.script.key("Tab").key("Enter");  // the next chapter
+  }
+  EXPECT_FALSE(r.run().exited);
+}
