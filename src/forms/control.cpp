@@ -166,6 +166,12 @@ void ListBox::add_item(std::string entry) {
   }
 }
 
+void ListBox::set_stored_items(std::vector<std::string> entries) {
+  clear();
+  if (sorted) std::stable_sort(entries.begin(), entries.end());
+  items_ = std::move(entries);
+}
+
 void ListBox::remove_item(int index) {
   if (on_demand()) throw std::logic_error("remove_item on the on-demand list " + name());
   if (index < 0 || index >= count()) return;

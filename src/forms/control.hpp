@@ -155,6 +155,9 @@ class ListBox : public Control {
   // Stored entries. On an on-demand list add_item and remove_item are programming errors and
   // throw std::logic_error; clear() always leaves an empty stored list.
   void add_item(std::string entry);
+  // Replaces every entry at once (a sorted list sorts them, equal entries in the order given):
+  // what add_item in a loop gives, without its cost for thousands of entries. Nothing selected.
+  void set_stored_items(std::vector<std::string> entries);
   void remove_item(int index);
   void clear();
   void reserve(std::size_t n) { items_.reserve(n); }

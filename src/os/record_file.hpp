@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "os/file_identity.hpp"
 #include "os/posix_file.hpp"
@@ -39,6 +40,10 @@ class RecordFile {
   // Reads the first out.size() bytes of record n (out may not be longer than a record); what
   // lies beyond the end of the file reads as zeros. n < 1 is Failure 63.
   void read(std::int64_t n, std::span<unsigned char> out) const;
+
+  // Every whole record of the file, in one read: record_count() records; a damaged tail
+  // shorter than a record is left out.
+  std::vector<unsigned char> read_all() const;
 
   // Writes in.size() bytes at the start of record n (not more than a record). A file opened
   // with Access::read gives Failure 54.

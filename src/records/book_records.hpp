@@ -71,6 +71,8 @@ class RecordView {
   using Buffer = std::conditional_t<std::is_const_v<Byte>, const std::array<unsigned char, Size>,
                                     std::array<unsigned char, Size>>;
   explicit RecordView(Buffer& buffer) : bytes_(buffer.data()) {}
+  // A record inside a larger block (many records read at once).
+  explicit RecordView(std::span<Byte, Size> bytes) : bytes_(bytes.data()) {}
   // A read-only view of the same buffer a writable view refers to.
   template <typename Other>
   requires(std::is_const_v<Byte> && !std::is_const_v<Other>)
