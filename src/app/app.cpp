@@ -32,6 +32,7 @@ App::App(forms::Ui& ui_, Options options_)
       directory(options.book_directory),
       clock(options.fixed_time),
       reader(*this),
+      prompt_line(ui),
       colours(*this),
       books(*this),
       exit(*this),

@@ -10,6 +10,7 @@
 #include "annotations/comments.hpp"
 #include "annotations/footnotes.hpp"
 #include "annotations/marks.hpp"
+#include "annotations/prompt_line.hpp"
 #include "annotations/region_editor.hpp"
 #include "app/options.hpp"
 #include "bookstore/book_list.hpp"
@@ -133,6 +134,8 @@ class App {
   // comes first: it holds the menu bar and the quick-key table that the others attach their
   // commands to.
   reader::ReaderWindow reader;
+  // The one-line prompt at the foot of the screen that marks, links, figures and charts ask in.
+  annotations::PromptLine prompt_line;
   screens::Colours colours;
   bookstore::BookStore books;
   bookstore::ExitReport exit;

@@ -21,6 +21,7 @@ inline constexpr int book_list_keys = 8;
 inline constexpr int footnotes = 9;
 inline constexpr int menu_command = 10;
 inline constexpr int event_loop = 11;
+inline constexpr int marks = 12;
 }  // namespace location
 
 // Runs f; a failure that leaves it carries `where` as its program location unless an inner

@@ -1,0 +1,53 @@
+#pragma once
+// The marker list Form7: a borderless form over the page text holding one sorted list of the
+// names of all marks (or hyperflags) of the directory, whichever book they belong to. Enter or
+// the left button goes to the selected mark, Esc or the right button leaves, Del deletes the
+// selected name and Shift+Del every mark file.
+#include <string>
+
+#include "forms/form.hpp"
+
+namespace app {
+class App;
+}
+
+namespace annotations {
+
+struct Form7 : forms::Form {
+  Form7();
+  forms::ListBox* List1;
+};
+
+class MarkerList {
+ public:
+  explicit MarkerList(app::App& app);
+
+  Form7 form7;
+  forms::ListBox& list() { return *form7.List1; }
+
+  // Width of the list and its form for the longest name; height for the entries (clamped).
+  void fit_width(int longest_name);
+  void fit_height();
+
+  static constexpr int min_height = 4;
+  static constexpr int max_height = 21;
+  static constexpr const char* status_text =
+      "[ Del = Kill Marker ]  [ Sft/Del = Kill ALL Markers ]";
+
+ private:
+  void key_down(int& code, int shift);
+  void mouse_down(int button);
+  // Closes the list as Esc does: result_code 27 tells go_to_book_mark nothing was chosen.
+  void leave();
+  void go();
+  void kill_all();
+  void delete_selected();
+  // After a delete or a cancelled kill: the list shown again, the old place selected (or the
+  // last entry), or closed when nothing is left.
+  void show_again(int previous);
+
+  app::App& app_;
+  std::string saved_status_;
+};
+
+}  // namespace annotations
