@@ -12,26 +12,12 @@
 #include <string>
 #include <system_error>
 
+#include "bench_support.hpp"
 #include "compiler.hpp"
 
 namespace {
 
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bookc-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using BenchDir = bench_support::TempDir;
 
 constexpr const char* words[] = {
     "the",   "reader", "shows", "a",     "page",    "of",    "eighteen", "lines", "and",

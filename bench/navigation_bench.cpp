@@ -5,7 +5,6 @@
 // file runs in an otherwise empty directory and in one with 10,000 other files: each page
 // looks the footnote file up, which must cost the same in both.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,15 +12,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "app/app.hpp"
+#include "bench_support.hpp"
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
-#include "forms/script/script_backend.hpp"
-#include "forms/ui.hpp"
 
 namespace {
 
@@ -32,14 +28,11 @@ constexpr int kKeys = 10'000;
 class BenchBook {
  public:
   BenchBook() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nav-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     records::BookIdentity identity;
     identity.file_name = "DATA.BEN";
     identity.title_line = "ZEB(c) Bench 1226";
     identity.book_title = "Bench Book";
-    records::BookWriter writer(dir_ / "DATA.BEN", identity, 1);
+    records::BookWriter writer(dir() / "DATA.BEN", identity, 1);
     first_page_ = writer.next_page_record();
     writer.begin_chapter("Long Chapter");
     for (int p = 1; p <= kPages; ++p) {
@@ -51,16 +44,12 @@ class BenchBook {
     }
     writer.finish();
   }
-  ~BenchBook() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path file() const { return dir_ / "DATA.BEN"; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  std::filesystem::path file() const { return dir() / "DATA.BEN"; }
   std::int64_t first_page() const { return first_page_; }
 
  private:
-  std::filesystem::path dir_;
+  bench_support::TempDir dir_{"nav-bench"};
   std::int64_t first_page_ = 0;
 };
 
@@ -74,18 +63,11 @@ const BenchBook& book() {
 class IndicatorDirectory {
  public:
   explicit IndicatorDirectory(int others) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nav-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    std::filesystem::copy_file(book().file(), dir_ / "DATA.BEN");
-    write(dir_ / "BEN.CFT", "-1\r\n");
-    for (int i = 0; i < others; ++i) write(dir_ / ("F" + std::to_string(i) + ".TXT"), "x");
+    std::filesystem::copy_file(book().file(), dir() / "DATA.BEN");
+    write(dir() / "BEN.CFT", "-1\r\n");
+    for (int i = 0; i < others; ++i) write(dir() / ("F" + std::to_string(i) + ".TXT"), "x");
   }
-  ~IndicatorDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
 
  private:
   static void write(const std::filesystem::path& p, const std::string& text) {
@@ -94,27 +76,12 @@ class IndicatorDirectory {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  std::filesystem::path dir_;
+  bench_support::TempDir dir_{"nav-bench"};
 };
 
 // The reader started on the book: first page of the long chapter on the screen.
-struct Reader {
-  forms::script::ScriptBackend script;
-  forms::Ui ui{script};
-  std::unique_ptr<app::App> app;
-  explicit Reader(const std::filesystem::path& dir = book().dir()) {
-    app::Options options;
-    options.book_directory = dir;
-    app = std::make_unique<app::App>(ui, options);
-    app->start();
-  }
-  // Runs the loop until the queued script is used up.
-  void run() {
-    try {
-      app->run();
-    } catch (const forms::script::ScriptBackend::Ended&) {
-    }
-  }
+struct Reader : bench_support::Reader {
+  explicit Reader(const std::filesystem::path& dir = book().dir()) : bench_support::Reader(dir) {}
 };
 
 // kKeys Down keys from the first page: 9,999 page moves and, on the last page, the wrap that

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "forms/backend.hpp"
 #include "forms/control.hpp"
 #include "forms/form.hpp"
@@ -157,24 +158,7 @@ void BM_FullRedraw_Terminal(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw_Terminal)->UseRealTime();
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reader-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = bench_support::TempDir;
 
 // One page record after another from a book file that the first pass has brought into the
 // page cache.
