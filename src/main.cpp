@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -39,6 +40,10 @@ int run_script(const app::Options& options) {
   // A write past the file size limit is the "Disk full" failure, as on the terminal.
   std::signal(SIGXFSZ, SIG_IGN);
   forms::script::ScriptBackend script;
+  // A scripted run stands for a real one: each poll of a long operation's event pass moves the
+  // script's clock by about what scanning a page takes, so a scan of a large book redraws as
+  // seldom as on the terminal (tests keep the back end's coarser step of their own).
+  script.poll_step = std::chrono::microseconds(1);
   std::ifstream in(*options.script);
   if (!in) {
     std::cerr << "reader: cannot read the script " << options.script->string() << "\n";

@@ -22,6 +22,9 @@ inline constexpr int footnotes = 9;
 inline constexpr int menu_command = 10;
 inline constexpr int event_loop = 11;
 inline constexpr int marks = 12;
+inline constexpr int search = 13;
+inline constexpr int figures = 14;
+inline constexpr int hyperlinks = 15;
 }  // namespace location
 
 // Runs f; a failure that leaves it carries `where` as its program location unless an inner

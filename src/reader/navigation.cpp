@@ -167,6 +167,7 @@ void Navigation::page_list_key_down(int& code, int shift) {
     if (app_.search_running == 1) {
       // A stop request for the search, and nothing else: the list does not move either.
       app_.result_code = 1;
+      app_.search.hide_stop_window();
       code = key::none;
       return;
     }
@@ -263,6 +264,7 @@ void Navigation::page_list_mouse_down(int button) {
   Form2& f = app_.form2();
   if (app_.search_running == 1) {
     app_.result_code = 1;
+    app_.search.hide_stop_window();
     return;
   }
   app_.keep_highlights = false;

@@ -299,7 +299,12 @@ TEST(Marks, MarkerListSizeAndNoMarks) {
       EXPECT_EQ(r.app().marks.marker_list.form7.width, c.width);
       EXPECT_EQ(r.app().marks.marker_list.form7.height, c.height);
     });
-    r.script.key("Esc");
+    // Esc, or the right button on the list, leaves it.
+    if (c.count == 2)
+      r.script.click(16, 3, 2);
+    else
+      r.script.key("Esc");
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().marks.marker_list.form7.visible); });
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(r.app().result_code, 0);
   }

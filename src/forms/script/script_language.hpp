@@ -15,7 +15,8 @@
 //                               mouse steps meant for a long operation (the stop button)
 //
 // A busy step arrives once its step delay has passed on the script's clock, which moves on
-// while a scan polls for input; a wait just before it lets the scan run that much longer.
+// while a scan polls for input (`reader --script` moves it by a microsecond per poll, about a
+// page of a scan); a wait just before it lets the scan run that much longer.
 // At the end of the script the final screen is printed.
 #include <istream>
 #include <ostream>

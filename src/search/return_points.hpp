@@ -1,0 +1,67 @@
+#pragma once
+// The return points: the reading positions saved before every search and every link jump, at
+// most 19, newest first, for the whole run of the program. The return list Form8 shows the
+// captions of those that have one; the Return command (R, "&Return to Hyp Start", a click on
+// the "R-n" label) goes back to the one chosen, and a search that ran to its end goes back to
+// the newest.
+#include <array>
+#include <string>
+
+#include "forms/form.hpp"
+
+namespace app {
+class App;
+}
+
+namespace search {
+
+struct Form8 : forms::Form {
+  Form8();
+  forms::ListBox* List1;
+};
+
+struct ReturnPoint {
+  std::string book_file;
+  std::string caption;  // the return label's caption when saved; may be empty
+  float page_index = 0;
+  float chapter_index = 0;
+  float line = 0;
+  float chapter_number = 0;
+  float chapter_scroll_value = 0;
+  float chapter_scroll_max = 0;
+  float page_record = 0;
+};
+
+class ReturnPoints {
+ public:
+  static constexpr int capacity = 19;
+
+  explicit ReturnPoints(app::App& app);
+
+  // Saves the present position as the newest point (the oldest of 19 goes) and rebuilds the
+  // list.
+  void push_return_point();
+  // The Return command: the list shown, then back to the point chosen.
+  void return_command();
+  // Back to the point of the list's selected item (the first when none is selected).
+  void return_to_point();
+  // Gives the newest point the caption (find_command does before it pushes).
+  void set_newest_caption(const std::string& caption) { points_[1].caption = caption; }
+  // Empties the list and blanks every point (a book was removed).
+  void clear();
+
+  // Position 1..19, 1 the newest.
+  const ReturnPoint& point(int position) const { return points_.at(static_cast<std::size_t>(position)); }
+  forms::ListBox& list() { return *form8.List1; }
+  Form8 form8;
+
+ private:
+  void rebuild_list();
+  void key_down(int& code, int shift);
+  void mouse_down(int button);
+  app::App& app_;
+  // Positions 0 to 20 as the reader keeps them: 1..19 hold points, 0 is never filled.
+  std::array<ReturnPoint, capacity + 2> points_{};
+};
+
+}  // namespace search

@@ -1,0 +1,335 @@
+// Find / HyperSearch: the dialog, the scan stopping on every page with a hit, the result bar,
+// the stop window, where the reader ends up, Auto Mark and All Books.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/book_builder.hpp"
+#include "support/scripted_reader.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+bool on_screen(const ScriptedReader& r, const std::string& text) {
+  return r.screen_text().find(text) != std::string::npos;
+}
+
+// Where the dialog's choices are on the screen.
+constexpr int kAutoMarkCol = 8, kAutoMarkRow = 12;
+constexpr int kCurrentLocationCol = 28, kCurrentLocationRow = 12;
+constexpr int kAllBooksCol = 53, kAllBooksRow = 12;
+// The stop window's Quit.
+constexpr int kStopCol = 60, kStopRow = 23;
+
+// Chapters of generated pages; `needles` names (chapter, page, line) where " needle" is added.
+struct Needle {
+  int chapter, page, line;
+};
+BookSpec needle_book(std::string file, std::string title, std::vector<int> pages,
+                     std::vector<Needle> needles) {
+  BookSpec book = BookSpec::simple(std::move(file), std::move(title), pages);
+  for (std::size_t c = 0; c < pages.size(); ++c) {
+    ChapterSpec& chapter = book.chapters[c];
+    for (int p = 1; p <= pages[c]; ++p) {
+      std::vector<std::string> lines;
+      for (int k = 1; k <= 18; ++k) {
+        std::string line = generated_line(static_cast<int>(c) + 1, p, k);
+        for (const Needle& n : needles)
+          if (n.chapter == static_cast<int>(c) + 1 && n.page == p && n.line == k) line += " needle";
+        lines.push_back(line);
+      }
+      chapter.page_lines.push_back(lines);
+    }
+  }
+  return book;
+}
+
+void find(ScriptedReader& r, const std::string& text) { r.script.key("F").type(text); }
+
+// Checks at the result bar of a hit: the page on the screen, the hit lines in the hit colours.
+void expect_hit(ScriptedReader& r, const forms::Screen& s, int chapter, int page,
+                std::set<int> lines, int total) {
+  reader::Form2& f = r.app().form2();
+  EXPECT_TRUE(r.app().search.form1.visible);
+  EXPECT_EQ(f.List3->list_index(), chapter - 1);
+  EXPECT_EQ(f.Label22->caption, " " + std::to_string(page));
+  EXPECT_EQ(f.Label26->caption, "Finds-\x10 " + std::to_string(total));
+  EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(chapter, page, 1));
+  for (int k = 1; k <= 18; ++k) {
+    bool hit = lines.count(k) > 0;
+    EXPECT_EQ(s.get(17, 3 + k).back, hit ? 12 : 7) << "line " << k;
+    EXPECT_EQ(s.get(17, 3 + k).fore, hit ? 14 : 0) << "line " << k;
+  }
+  EXPECT_EQ(r.app().line_marker, *lines.begin());
+  EXPECT_GT(r.app().mark_from_search, 0);  // a mark now would be the hit's
+}
+
+}  // namespace
+
+TEST(Find, QuitOnTheThirdHitStaysThere) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {3, 3},
+                                       {{1, 2, 5}, {2, 1, 3}, {2, 1, 7}, {2, 3, 9}, {2, 3, 2}}));
+  find(r, "NEEDLE");
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen& s) {
+    expect_hit(r, s, 1, 2, {5}, 1);
+    EXPECT_EQ(r.app().form2().Label21->caption, "Hits - Chapter 1");
+    EXPECT_EQ(r.app().form2().Label19->caption, "S\xC4\x10\xB3NEEDLE\xB3");
+    EXPECT_EQ(r.app().search_running, 1);
+    EXPECT_EQ(r.script.mouse_pointer(), 10);
+  });
+  r.script.key("n");
+  r.script.check([&](const forms::Screen& s) { expect_hit(r, s, 2, 1, {3, 7}, 3); });
+  r.script.key("Enter");  // Next is the default button
+  r.script.check([&](const forms::Screen& s) { expect_hit(r, s, 2, 3, {2, 9}, 5); });
+  r.script.key("q");
+  EXPECT_FALSE(r.run().exited);
+  reader::Form2& f = r.app().form2();
+  EXPECT_EQ(f.List3->list_index(), 1);
+  EXPECT_EQ(f.List1->list_index(), 2);
+  EXPECT_EQ(r.app().line_marker, 2);
+  EXPECT_EQ(r.script.screen().get(17, 5).back, 3);  // the marker on the first hit line
+  EXPECT_FALSE(f.Label19->visible);
+  EXPECT_FALSE(f.Label26->visible);
+  EXPECT_EQ(f.Label20->caption, "Chap");
+  EXPECT_EQ(f.Label22->caption, "Page");
+  EXPECT_FALSE(r.app().search.form1.visible);
+  EXPECT_FALSE(r.app().search.form3.visible);
+  EXPECT_EQ(r.app().search_running, 0);
+  EXPECT_EQ(r.app().mark_from_search, 0);
+  EXPECT_EQ(r.script.mouse_pointer(), 1);
+  EXPECT_EQ(r.ui().focused(), f.List1);
+  // The return list still holds the start.
+  forms::ListBox& returns = r.app().search.return_points.list();
+  ASSERT_EQ(returns.count(), 1);
+  EXPECT_EQ(returns.item(0), "S\xC4\x10\xB3NEEDLE\xB3");
+  EXPECT_EQ(r.app().search.return_points.point(1).page_index, 0);
+  EXPECT_EQ(f.Label29->caption, "R-1");
+}
+
+TEST(Find, ACompleteSearchReturnsToTheStart) {
+  for (const char* text : {"needle", "nowhere"}) {
+    SCOPED_TRACE(text);
+    ScriptedReader r;
+    write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {3, 3}, {{1, 1, 5}, {2, 2, 1}}));
+    r.script.keys({"Down", "Down", "Down", "Down", "B"});  // chapter 2, page 2, line 18
+    find(r, text);
+    r.script.key("Enter");
+    if (std::string(text) == "needle") r.script.keys({"n", "n"});
+    EXPECT_FALSE(r.run().exited);
+    reader::Form2& f = r.app().form2();
+    EXPECT_EQ(f.List3->list_index(), 1);
+    EXPECT_EQ(f.List1->list_index(), 1);
+    EXPECT_EQ(r.app().line_marker, 18);
+    EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(2, 2, 1));
+    // The return label shows the search it came back from.
+    EXPECT_TRUE(f.Label19->visible);
+    EXPECT_EQ(f.Label19->caption, std::string("S\xC4\x10\xB3") + text + "\xB3");
+    EXPECT_FALSE(r.app().search.form3.visible);
+    EXPECT_EQ(r.app().result_code, 0);
+  }
+}
+
+TEST(Find, CurrentLocationStartsAtTheSelectedChapter) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Six", {1, 1, 1, 1, 1, 1}, {{2, 1, 4}, {6, 1, 8}}));
+  r.script.keys({"Down", "Down", "Down", "Down"});  // chapter 5
+  find(r, "needle");
+  r.script.click(kCurrentLocationCol, kCurrentLocationRow);
+  r.script.key("Enter");  // the key goes to the text, and Enter there starts the search
+  r.script.check([&](const forms::Screen& s) { expect_hit(r, s, 6, 1, {8}, 1); });
+  r.script.key("n");
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_EQ(r.app().form2().List3->list_index(), 4);  // back in chapter 5
+}
+
+TEST(Find, AllBooksFromTheBeginningReturnsToTheStartBook) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.001", "First", {2}, {{1, 2, 4}}));
+  write_book(r.dir.path(), needle_book("DATA.002", "Second", {2, 3}, {{2, 2, 6}, {2, 2, 8}, {2, 3, 1}}));
+  r.script.keys({"F6", "Down", "Enter", "Down", "Down", "T"});  // book 2, chapter 2, page 1
+  find(r, "needle");
+  r.script.click(kAllBooksCol, kAllBooksRow).key("Enter");
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_EQ(r.app().current_book_file, "DATA.001");
+    expect_hit(r, s, 1, 2, {4}, 1);
+    EXPECT_EQ(r.app().form2().Label21->caption, "First - Chapter 1");
+  });
+  r.script.key("n");
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_EQ(r.app().current_book_file, "DATA.002");
+    expect_hit(r, s, 2, 2, {6, 8}, 2);  // the total starts again in each book
+  });
+  r.script.keys({"n", "n"});
+  EXPECT_FALSE(r.run().exited);
+  reader::Form2& f = r.app().form2();
+  EXPECT_EQ(r.app().current_book_file, "DATA.002");
+  EXPECT_EQ(f.List2->list_index(), 1);
+  EXPECT_EQ(f.List3->list_index(), 1);
+  EXPECT_EQ(f.List1->list_index(), 0);
+  EXPECT_EQ(r.app().line_marker, 1);
+}
+
+TEST(Find, StopWindowStopsTheScanWhereItIs) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Long", {1}, {{1, 1, 3}}));
+  // A second book of many pages keeps the scan busy.
+  write_book(r.dir.path(), BookSpec::simple("DATA.BIG", "Big", {4000}));
+  r.script.keys({"F6", "Down", "Enter"});
+  find(r, "never there");
+  r.script.key("Enter");
+  r.script.busy_click(kStopCol, kStopRow);
+  EXPECT_FALSE(r.run().exited);
+  reader::Form2& f = r.app().form2();
+  EXPECT_EQ(r.app().current_book_file, "DATA.BIG");
+  EXPECT_GT(f.List1->list_index(), 0);  // stopped somewhere on the way, and shown there
+  EXPECT_LT(f.List1->list_index(), 3999);
+  EXPECT_FALSE(r.app().search.form3.visible);
+  EXPECT_FALSE(f.Label19->visible);
+  EXPECT_EQ(r.app().search_stopped, 0);
+}
+
+TEST(Find, AKeyInThePageListStopsTheScan) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.BIG", "Big", {4000}));
+  find(r, "never there");
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {});
+  r.script.busy_key("Down");
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_GT(r.app().form2().List1->list_index(), 0);
+  EXPECT_FALSE(r.app().search.form3.visible);
+}
+
+TEST(Find, AutoMarkStopsMarkingAfter300) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Marked", {305}));
+  find(r, "page");
+  r.script.click(kAutoMarkCol, kAutoMarkRow).key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    // The bar waits again at the hit after the 301st mark.
+    EXPECT_TRUE(r.app().search.form1.visible);
+    EXPECT_EQ(records::read_location_file(r.dir / "ABC.MRK").size(), 301u);
+    EXPECT_EQ(r.app().form2().Label22->caption, " 302");
+    EXPECT_FALSE(r.app().auto_mark);
+  });
+  r.script.key("q");
+  EXPECT_FALSE(r.run().exited);
+  std::vector<records::LocationBuffer> marks = records::read_location_file(r.dir / "ABC.MRK");
+  ASSERT_EQ(marks.size(), 301u);
+  records::ConstLocationRecord last(marks.back());
+  EXPECT_EQ(last.name(), "ABC-301");
+  EXPECT_EQ(last.page_index(), 300);
+  EXPECT_EQ(last.line_marker(), 1);
+  EXPECT_EQ(last.chapter_number(), 1);
+}
+
+TEST(Find, AutoMarkLimitStartsAgainInEachBook) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.001", "One", {200}));
+  write_book(r.dir.path(), BookSpec::simple("DATA.002", "Two", {200}));
+  find(r, "line 18");
+  r.script.click(kAutoMarkCol, kAutoMarkRow).click(kAllBooksCol, kAllBooksRow).key("Enter");
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_EQ(records::read_location_file(r.dir / "001.MRK").size(), 200u);
+  EXPECT_EQ(records::read_location_file(r.dir / "002.MRK").size(), 200u);
+  EXPECT_FALSE(r.app().search.form1.visible);
+  EXPECT_EQ(r.app().current_book_file, "DATA.001");  // back at the start
+}
+
+TEST(Find, MarkAtAHitStoresTheHit) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {4}, {{1, 3, 6}}));
+  find(r, "needle");
+  r.script.key("Enter");
+  r.script.click(39, 23);  // Mark
+  r.script.type("found").key("Enter");
+  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().search.form1.visible); });
+  r.script.key("Esc");  // Quit
+  EXPECT_FALSE(r.run().exited);
+  std::vector<records::LocationBuffer> marks = records::read_location_file(r.dir / "ABC.MRK");
+  ASSERT_EQ(marks.size(), 1u);
+  records::ConstLocationRecord rec(marks[0]);
+  EXPECT_EQ(rec.name(), "FOUND");
+  EXPECT_EQ(rec.page_index(), 2);
+  EXPECT_EQ(rec.line_marker(), 6);
+  EXPECT_EQ(r.app().form2().List1->list_index(), 2);  // Quit stayed at the hit
+}
+
+TEST(Find, FootnotePaneOpenDuringASearch) {
+  ScriptedReader r;
+  BookSpec book = BookSpec::simple("DATA.ABC", "Notes", {2});
+  write_book(r.dir.path(), book);
+  records::write_footnote_file(r.dir / "ABC.FOT", 2);
+  r.script.key("X");
+  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().footnote_pane_open); });
+  find(r, "page 2 line 17");
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_FALSE(r.app().footnote_pane_open);
+    EXPECT_EQ(r.text_line(17).substr(0, 24), generated_line(1, 2, 17));
+  });
+  r.script.key("q");
+  EXPECT_FALSE(r.run().exited);
+}
+
+TEST(Find, EscInTheDialogSearchesNothingAndEmptiesTheText) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {2}, {{1, 2, 1}}));
+  find(r, "needle");
+  r.script.key("Esc");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_FALSE(r.app().search.form9.visible);
+    EXPECT_FALSE(r.app().search.form1.visible);
+    EXPECT_FALSE(on_screen(r, "Exit Program"));
+  });
+  r.script.key("F");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_TRUE(r.app().search.form9.visible);
+    EXPECT_EQ(r.app().search.form9.Text1->text, "");
+    EXPECT_TRUE(on_screen(r, "Enter EXACT Text / NO WILD CARDS *"));
+  });
+  r.script.key("Esc");
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_EQ(r.app().search.return_points.list().count(), 0);
+  EXPECT_FALSE(r.app().form2().Label29->visible);
+}
+
+// A book cut short while the search waits at a hit: the scan goes on over what is left (the
+// pages past the new end read as blank, so the later hit is not found), and back at the start
+// the reader notices the change and reads the books afresh. The shortened file is no book any
+// more, so no book is left and the reader ends through its exit report, reporting no failure.
+TEST(Find, ABookTruncatedDuringTheSearch) {
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Cut", {1000}, {{1, 2, 1}, {1, 900, 1}}));
+  find(r, "needle");
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    ASSERT_TRUE(r.app().search.form1.visible);
+    std::filesystem::resize_file(r.dir / "DATA.ABC", 10 * 1200);
+  });
+  r.script.key("n");
+  RunResult result = r.run();
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.report.find("Error ->"), std::string::npos) << result.report;
+}
+
+TEST(Find, HitColoursOnAMonoDisplay) {
+  ScriptedReader r;
+  r.options.mono = true;
+  write_book(r.dir.path(), needle_book("DATA.ABC", "Mono", {2}, {{1, 2, 4}}));
+  find(r, "needle");
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_EQ(s.get(17, 3 + 4).back, 7);
+    EXPECT_EQ(s.get(17, 3 + 4).fore, 0);
+    EXPECT_NE(s.get(17, 3 + 5).back, 7);  // the other lines keep the mono text colours
+  });
+  r.script.key("q");
+  EXPECT_FALSE(r.run().exited);
+}
