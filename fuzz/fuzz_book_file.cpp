@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "fuzz_support.hpp"
 #include "records/book_records.hpp"
 #include "forms/script/script_backend.hpp"
 #include "forms/ui.hpp"
@@ -49,33 +50,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The book directory of this process, emptied for every input. libFuzzer can end the process
-// in the middle of an input, so the first input also removes what ended processes left.
-const fs::path& book_directory() {
-  static const fs::path dir = [] {
-    const std::string prefix = "reader-fuzz-";
-    fs::path tmp = fs::temp_directory_path();
-    std::vector<fs::path> stale;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(tmp, ec)) {
-      std::string name = entry.path().filename().string();
-      if (name.rfind(prefix, 0) != 0) continue;
-      char* end = nullptr;
-      long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-      if (*end == '\0' && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        stale.push_back(entry.path());
-    }
-    for (const fs::path& p : stale) fs::remove_all(p, ec);
-    return tmp / (prefix + std::to_string(::getpid()));
-  }();
-  return dir;
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using namespace fuzz_support;
 
 // The bytes with the trailer's marker and name and the first page's data version set, so the
 // file passes discovery's test (unless those fields overlap in the input's layout). `padding`
@@ -101,31 +76,6 @@ std::string made_valid(std::string bytes, std::size_t padding) {
   std::memcpy(trailer_bytes + records::TrailerRecord::title_line_offset,
               records::TrailerRecord::marker.data(), records::TrailerRecord::marker.size());
   return bytes;
-}
-
-// How large a file the reader may make during a run: the footnote file of a book of half a
-// million pages fits. A sparse book that claims more pages makes the reader meet this limit as
-// it would meet a full disk.
-constexpr rlim_t kReaderFileLimit = rlim_t{64} << 20;
-
-// The limit of file sizes: none while the book directory is laid out (the sparse book is
-// made by the harness), kReaderFileLimit while the reader runs. Meanwhile SIGXFSZ is ignored,
-// as the reader itself ignores it, so a write beyond the limit fails with EFBIG (the reader's
-// "Disk full") and the reader's handling of it is fuzzed too.
-void limit_file_size(bool limited) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
-  limit.rlim_cur = limited ? std::min(kReaderFileLimit, limit.rlim_max) : limit.rlim_max;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  static struct sigaction fuzzer_action {};
-  if (limited) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &fuzzer_action);
-  } else if (fuzzer_action.sa_handler != nullptr) {
-    ::sigaction(SIGXFSZ, &fuzzer_action, nullptr);
-  }
 }
 
 // Extends the valid book to `claimed` bytes without writing its holes: the trailer goes again
@@ -176,7 +126,7 @@ void show_every_page(app::App& app) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   limit_file_size(false);
-  const fs::path& dir = book_directory();
+  const fs::path& dir = book_directory("reader-fuzz-");
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directory(dir);

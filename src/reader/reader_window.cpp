@@ -305,6 +305,8 @@ void ReaderWindow::select_line() {
   if (!app_.footnote_pane_open) draw_page_lines();
   if (app_.line_marker < 1 || app_.line_marker > 18) return;
   app_.comment_shown = false;
+  // Selecting a line opens the figure or program its object link names.
+  app_.hyperlinks.open_line_link(records::ConstPageRecord(app_.page_buffer).line(app_.line_marker));
   forms::Label* l = form2.line[static_cast<std::size_t>(app_.line_marker)];
   l->back_colour = app_.highlight_back_colour;
   l->fore_colour = app_.highlight_fore_colour;

@@ -1,6 +1,11 @@
 #pragma once
-// The figure viewer: figures and information files shown in their window.
+// The figure viewer Form5: a figure or information file shown in a framed window sized to its
+// text (or to the size its header gives) at the place its header gives, until a key or a click
+// closes it. In hyperflag edit mode the author moves the window with the arrow keys and Enter
+// stores its place and size in the file's header.
 #include <string>
+
+#include "forms/form.hpp"
 
 namespace app {
 class App;
@@ -8,14 +13,27 @@ class App;
 
 namespace search {
 
+struct Form5 : forms::Form {
+  Form5();
+  forms::PictureBox* Picture1;  // always the window's size
+};
+
 class FigureViewer {
  public:
   explicit FigureViewer(app::App& app);
 
-  // Shows the figure or information file of that name from the book directory.
+  // Shows the figure or information file of that name from the book directory; returns when
+  // the window has closed (and the header is rewritten, after Enter in hyperflag edit mode).
   void show_figure(const std::string& file_name);
 
+  Form5 form5;
+
  private:
+  void set_width(int w);
+  void set_height(int h);
+  void key_down(int& code);
+  // Writes the window's place and size as the file's new header, the rest of it unchanged.
+  void rewrite_header(const std::string& file_name);
   app::App& app_;
 };
 
