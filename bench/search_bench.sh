@@ -149,8 +149,42 @@ bench_case() {
   fi
 }
 
+# All Books over 70 books of about 1,000 pages each (copies of the big book's first 50
+# chapters, each under its own name), beside 70 single-book Finds of one of them.
+all_books() {
+  mkdir "$work/library"
+  python3 - "$book" "$work/library" <<'PYEOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = (round(len(data) / 200) - 1) * 200
+chapter_base, total_pages, page_base = struct.unpack_from('<iii', data, at)
+# The first 50 chapters: the trailer claims fewer chapters; the pages stay where they are.
+struct.pack_into('<i', data, at + 78, 50)
+for b in range(1, 71):
+    name = ('DATA.%03d' % b).ljust(12).encode()
+    data[at + 12:at + 24] = name
+    open(sys.argv[2] + '/DATA.%03d' % b, 'wb').write(data)
+PYEOF
+  printf 'key F\ntype zyzzyva\nclick 53 12\nkey Enter\n' > "$work/all.script"
+  printf 'key F\ntype zyzzyva\nkey Enter\n' > "$work/one.script"
+  cat "$work/library"/* > /dev/null
+  : > "$work/all"; : > "$work/one"
+  i=0
+  while [ $i -lt "$runs" ]; do
+    start=$(now_ms); "$reader" --script "$work/all.script" "$work/library" > /dev/null; end=$(now_ms)
+    echo $((end - start)) >> "$work/all"
+    start=$(now_ms); "$reader" --script "$work/one.script" "$work/library" > /dev/null; end=$(now_ms)
+    echo $((end - start)) >> "$work/one"
+    i=$((i + 1))
+  done
+  all=$(median < "$work/all"); one=$(median < "$work/one")
+  printf '%-34s reader %6s ms   one book alone (whole process) %s ms, x 70 = %s ms\n' "Find, All Books of 70 ('zyzzyva')" \
+    "$all" "$one" "$((one * 70))"
+}
+
 bench_case "Word Line Count, common" W "market "
 bench_case "Word Line Count, rare" W "lantern"
 bench_case "Word Line Count, never" W "zyzzyva"
 bench_case "Find, never" F "zyzzyva"
+all_books
 exit $status
