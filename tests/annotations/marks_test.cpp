@@ -319,7 +319,7 @@ TEST(Marks, MarkerListSizeAndNoMarks) {
 TEST(Marks, ScanningKeepsDamagedFilesAndDeletesEmptyOnes) {
   ScriptedReader r;
   TwoBooks books(r);
-  write_marks(r.dir, "001.MRK", {{"ONE"}, {std::string("\x01odd \xE9 name\x7F", 14)}});
+  write_marks(r.dir, "001.MRK", {{"ONE"}, {std::string("\x01odd \xE9 name\x7F")}});
   r.dir.write_file("001.MRK", r.dir.read_file("001.MRK") + "part of a record");
   r.dir.write_file("002.MRK", "");
   r.dir.write_file("003.MRK", "too short");

@@ -41,10 +41,16 @@ TEST(SearchTerminal, FindStepWithNextAndStopWithTheStopWindow) {
   ASSERT_TRUE(t.wait_for_text_gone("│Next│")) << t.last_screen();
   t.mouse_press(60, 23, 1, TmuxSession::MouseProtocol::sgr);
   t.mouse_release(60, 23, 1, TmuxSession::MouseProtocol::sgr);
-  ASSERT_TRUE(t.wait_for_text_gone("Finds-►", std::chrono::milliseconds(5000))) << t.last_screen();
+  // Stopped on a blank page somewhere past the text (going there opens the long chapter again,
+  // with "...Standby..." meanwhile), and the reader goes on working.
+  ASSERT_TRUE(t.wait_until(
+      [](const std::string& s) {
+        return s.find("Finds-►") == std::string::npos && s.find("Standby") == std::string::npos &&
+               s.find("Chapter 1 page") == std::string::npos;
+      },
+      std::chrono::milliseconds(5000)))
+      << t.last_screen();
   EXPECT_EQ(t.last_screen().find("Quit"), std::string::npos) << t.last_screen();
-  // Stopped on a blank page somewhere past the text, and the reader goes on working.
-  EXPECT_EQ(t.last_screen().find("Chapter 1 page"), std::string::npos) << t.last_screen();
   t.send_text("q");
   ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
   t.send_keys({"Enter"});
