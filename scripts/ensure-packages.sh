@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libncurses-dev
+  libarchive-dev             # unpacking the data packages of the install dialog
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux
   clang libclang-rt-14-dev   # fuzz targets and the sanitizer runtimes

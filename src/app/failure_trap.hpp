@@ -25,6 +25,7 @@ inline constexpr int marks = 12;
 inline constexpr int search = 13;
 inline constexpr int figures = 14;
 inline constexpr int hyperlinks = 15;
+inline constexpr int install = 16;
 }  // namespace location
 
 // Runs f; a failure that leaves it carries `where` as its program location unless an inner

@@ -88,6 +88,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 void read_environment(Options& options, const char* (*get)(const char*)) {
   options.printer_target = os::default_printer_target(get("READER_PRINTER"));
   if (const char* fixed = get("READER_FIXED_TIME"); fixed != nullptr) options.fixed_time = fixed;
+  if (const char* drives = get("READER_DRIVES"); drives != nullptr) options.drives = drives;
 }
 
 std::string usage_text() {
@@ -110,7 +111,8 @@ std::string usage_text() {
          "\n"
          "Environment: READER_PRINTER (a file or device to append to, or |command to pipe\n"
          "into; default |lp), READER_FIXED_TIME (YYYY-MM-DD hh:mm:ss, a fixed clock for\n"
-         "repeatable runs), NO_COLOR, ESCDELAY.\n"
+         "repeatable runs), READER_DRIVES (LETTER=DIRECTORY:... drives for the install\n"
+         "dialog), NO_COLOR, ESCDELAY.\n"
          "Exit status: 0 after a normal exit, 1 after a failure, 2 for a usage error.\n";
 }
 

@@ -20,6 +20,9 @@ struct Options {
   // default) and a fixed time for repeatable runs (READER_FIXED_TIME, "YYYY-MM-DD hh:mm:ss").
   std::string printer_target = "|lp";
   std::optional<std::string> fixed_time;
+  // The install dialog's drives beside the book directory (READER_DRIVES, for example
+  // "A=/media/cdrom:D=/srv/books").
+  std::optional<std::string> drives;
 };
 
 // The settings main takes from the environment (READER_PRINTER, READER_FIXED_TIME), given the

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
+#include "os/directory.hpp"
 #include "os/posix_file.hpp"
 
 namespace os {
@@ -92,6 +94,34 @@ CapturedOutput capture_output(const std::vector<std::string>& argv,
   }
   result.status = detail::wait_program(pid);
   return result;
+}
+
+int run_program_to_file(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                        const std::filesystem::path& output) {
+  detail::FileDescriptor out = detail::open_file(output, detail::OpenMode::create_new);
+  detail::FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  return detail::wait_program(
+      detail::start_program(argv, cwd, {null_input.get(), out.get(), out.get()}));
+}
+
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+  if (!is_plain_name(name)) return std::nullopt;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    std::size_t end = std::min(dirs.find(':'), dirs.size());
+    std::string_view dir = dirs.substr(0, end);
+    if (!dir.empty()) {
+      Directory listing{std::filesystem::path(dir)};
+      if (std::optional<std::string> found = listing.find(name);
+          found && listing.file_exists(*found)) {
+        std::filesystem::path program = listing.path() / *found;
+        if (::access(program.c_str(), X_OK) == 0) return program;
+      }
+    }
+    if (end == dirs.size()) return std::nullopt;
+    dirs.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace os

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -26,6 +28,17 @@ struct CapturedOutput {
 // bytes are kept; the rest is read and dropped so the program is not held up).
 CapturedOutput capture_output(const std::vector<std::string>& argv,
                               const std::filesystem::path& cwd, std::size_t limit);
+
+// Runs argv with standard input from /dev/null and its standard output and error written to
+// `output`, a file made new for it (Failure 58 when an entry of that name is there, a link
+// included; 76 when its directory is not there). The result is run_program's.
+int run_program_to_file(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                        const std::filesystem::path& output);
+
+// The program a plain name (no "/") stands for in the directories of PATH, in their order:
+// the first regular file that may be run whose name equals `name` without regard to letter
+// case (in each directory the exact spelling first). Nothing when there is none.
+std::optional<std::filesystem::path> find_program(std::string_view name);
 
 namespace detail {
 

@@ -31,7 +31,12 @@ std::int64_t file_length(const fs::path& path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+namespace {
+testing::FixedFreeSpace* g_fixed_free_space = nullptr;
+}  // namespace
+
 std::uint64_t free_space(const fs::path& dir) {
+  if (g_fixed_free_space != nullptr) return g_fixed_free_space->bytes();
   struct statvfs st {};
   if (::statvfs(dir.c_str(), &st) != 0) throw failure_from_errno(errno);
   return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
@@ -70,4 +75,29 @@ CreateOnce create_file_once(const std::filesystem::path& path,
   return CreateOnce::created;
 }
 
+void append_whole(const std::filesystem::path& path, std::string_view bytes) {
+  detail::FileDescriptor fd = detail::open_file(path, detail::OpenMode::append);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw failure_from_errno(errno);
+  try {
+    detail::write_all(fd.get(), bytes.data(), bytes.size());
+  } catch (...) {
+    // What did go out is taken back; the failure of the write is the one to tell.
+    while (::ftruncate(fd.get(), st.st_size) != 0 && errno == EINTR) {
+    }
+    throw;
+  }
+  fd.close();
+}
+
 }  // namespace os
+
+namespace os::testing {
+
+FixedFreeSpace::FixedFreeSpace(std::uint64_t bytes) : bytes_(bytes), previous_(g_fixed_free_space) {
+  g_fixed_free_space = this;
+}
+
+FixedFreeSpace::~FixedFreeSpace() { g_fixed_free_space = previous_; }
+
+}  // namespace os::testing

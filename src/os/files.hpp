@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace os {
 
 // Length of a file in bytes.
 std::int64_t file_length(const std::filesystem::path& path);
 
-// Bytes available to the user on the file system holding dir.
+// Bytes available to the user on the file system holding dir (statvfs: available blocks ×
+// fragment size); what a FixedFreeSpace says while one lives.
 std::uint64_t free_space(const std::filesystem::path& dir);
 
 enum class CreateOnce { created, existed };
@@ -30,4 +32,30 @@ enum class CreateOnce { created, existed };
 CreateOnce create_file_once(const std::filesystem::path& path,
                             std::span<const unsigned char> record, std::uint64_t count);
 
+// Adds `bytes` at the end of the file (created when missing; only a regular file, never through
+// a symbolic link, as os::detail::open_file's append mode) in one write. When the write fails
+// part way (a full disk), the file is cut back to the length it had, so it never ends in a part
+// of what was to be added. Failures as os::Failure; the path is used as given.
+void append_whole(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace os
+
+namespace os::testing {
+
+// A seam for tests: while a FixedFreeSpace lives, free_space() gives `bytes` for every
+// directory, as a disk with that much room left would. The guard that was active before comes
+// back when it goes.
+class FixedFreeSpace {
+ public:
+  explicit FixedFreeSpace(std::uint64_t bytes);
+  ~FixedFreeSpace();
+  FixedFreeSpace(const FixedFreeSpace&) = delete;
+  FixedFreeSpace& operator=(const FixedFreeSpace&) = delete;
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_;
+  FixedFreeSpace* previous_;
+};
+
+}  // namespace os::testing

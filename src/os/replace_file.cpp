@@ -80,6 +80,16 @@ void Temporary::finish() {
   }
 }
 
+void Temporary::close() {
+  if (!file_.is_open()) throw Failure(52);
+  try {
+    file_.close();
+  } catch (...) {
+    remove();
+    throw;
+  }
+}
+
 void Temporary::sync_directory() const {
   // Some file systems cannot sync a directory (EINVAL); the rename stands there as it is.
   while (::fsync(directory_.get()) != 0) {

@@ -47,6 +47,9 @@ class Temporary {
 
   // Syncs and closes the file, keeping it; failures as os::Failure.
   void finish();
+  // Closes the file without syncing it, keeping it: for a copy of a file that is kept
+  // elsewhere, which a crash may lose but never leaves half written under its name.
+  void close();
   // The temporary became the target (or is gone otherwise): nothing is removed any more.
   void placed() { placed_ = true; }
   // Syncs the directory, so the rename or link that placed the file is on the disk too.

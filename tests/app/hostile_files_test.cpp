@@ -164,7 +164,9 @@ TEST(HostileFiles, FifosDoNotHang) {
     for (const std::string& name : c.fifos) ASSERT_EQ(::mkfifo((books / name).c_str(), 0600), 0);
     ChildOptions options;
     options.args = {"/F", "/C"};
-    ChildRun run = run_reader_child(books.path(), "key Down\nkey Up\nkey X\n", options);
+    // Without a book the install dialog comes up; Esc there ends the program.
+    ChildRun run = run_reader_child(
+        books.path(), std::string("key Down\nkey Up\nkey X\n") + (c.with_book ? "" : "key Esc\n"), options);
     EXPECT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;

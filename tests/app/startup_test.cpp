@@ -24,7 +24,8 @@ TEST(Startup, WithoutBooksTheTimerEndsTheProgram) {
   for (bool rejected_file : {false, true}) {
     ScriptedReader r;
     if (rejected_file) r.dir.write_file("DATA.BAD", std::string(300, 'x'));
-    RunResult res = r.run();
+    r.script.key("Esc");  // the install dialog that a start without books opens
+  RunResult res = r.run();
     EXPECT_TRUE(res.exited) << rejected_file;
     EXPECT_EQ(res.status, 0);
     EXPECT_NE(res.report.find("Version ─► Read V-8.3"), std::string::npos) << res.report;

@@ -313,6 +313,7 @@ TEST(Find, ABookTruncatedDuringTheSearch) {
     std::filesystem::resize_file(r.dir / "DATA.ABC", 10 * 1200);
   });
   r.script.key("n");
+  r.script.key("Esc");  // the install dialog that a start without books opens
   RunResult result = r.run();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);

@@ -1,0 +1,32 @@
+#pragma once
+// Data packages on this platform are self-extracting archives: zip (also behind a program stub
+// in front of it), LHA/LZH, tar (plain or compressed with gzip, bzip2 or xz) and 7z, unpacked
+// with libarchive into the book directory.
+//
+// Entry names are outside input. An entry is refused (and nothing of it written) when its
+// name is absolute or has a ".." part, when it would be written through a link or in place of
+// a folder, when it is a symbolic link whose target lies outside the directory or a hard link
+// to a name that does, and when it is neither a file, a folder nor a link. Every file is
+// written under a temporary name and renamed into place when complete (os::JoinedFile), with
+// the permission bits the archive gives it but for set-id bits and write access for others.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "os/copy_file.hpp"
+
+namespace install {
+
+struct UnpackResult {
+  bool archive = false;              // the file is an archive of a kind named above
+  std::vector<std::string> refused;  // the names of the entries refused, in archive order
+  std::string damage;                // why unpacking stopped before the end; empty when it did not
+};
+
+// Unpacks the archive `file` into `directory`; `progress` is told the bytes written so far.
+// A file that is no such archive gives archive = false and nothing is written.
+UnpackResult unpack_archive(const std::filesystem::path& file,
+                            const std::filesystem::path& directory,
+                            const os::CopyProgress& progress = {});
+
+}  // namespace install
