@@ -26,6 +26,7 @@ inline constexpr int search = 13;
 inline constexpr int figures = 14;
 inline constexpr int hyperlinks = 15;
 inline constexpr int install = 16;
+inline constexpr int output = 17;
 }  // namespace location
 
 // Runs f; a failure that leaves it carries `where` as its program location unless an inner

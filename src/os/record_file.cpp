@@ -55,6 +55,16 @@ void RecordFile::read(std::int64_t n, std::span<unsigned char> out) const {
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
+void RecordFile::read_run(std::int64_t n, std::span<unsigned char> out) const {
+  int descriptor = fd();
+  if (out.size() % record_length_ != 0) throw Failure(5);
+  off_t offset = offset_of(n, 0);
+  if (out.size() > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - offset))
+    throw Failure(63);
+  std::size_t got = detail::read_at(descriptor, offset, out.data(), out.size());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+}
+
 std::vector<unsigned char> RecordFile::read_all() const {
   int descriptor = fd();
   std::int64_t count = record_count();

@@ -41,6 +41,11 @@ class RecordFile {
   // lies beyond the end of the file reads as zeros. n < 1 is Failure 63.
   void read(std::int64_t n, std::span<unsigned char> out) const;
 
+  // Reads records n, n + 1, ... into out, whose size is a whole number of records, in one
+  // read; what lies beyond the end of the file reads as zeros. n < 1 is Failure 63, an out of
+  // another size Failure 5.
+  void read_run(std::int64_t n, std::span<unsigned char> out) const;
+
   // Every whole record of the file, in one read: record_count() records; a damaged tail
   // shorter than a record is left out.
   std::vector<unsigned char> read_all() const;

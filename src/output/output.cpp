@@ -1,25 +1,75 @@
 #include "output/output.hpp"
 
+#include <charconv>
+
 #include "app/app.hpp"
+#include "app/failure_trap.hpp"
+#include "forms/keys.hpp"
+#include "text/number_text.hpp"
+#include "text/numbers.hpp"
+#include "text/strings.hpp"
 
 namespace output {
 
-Output::Output(app::App& app) : app_(app) {
-  reader::Form2& f = app_.form2();
-  f.prinscreen->attach([this] { print_screen(); });
-  f.screedisk->attach([this] { save_screen(); });
-  f.menprint->attach([this] { print_command(); });
-  f.menbookdump->attach([this] { book_dump_command(); });
-  f.mentrans->attach([this] { translate_command(); });
-  reader::QuickKeys& keys = app_.reader.quick_keys;
-  keys.attach('D', [this] { save_screen(); });
-  keys.attach('L', [this] { print_screen(); });
+std::string dump_file_name(std::string_view book_file) {
+  std::string name = text::ascii_upper(book_file);
+  std::string_view last3 = std::string_view(name).substr(name.size() < 3 ? 0 : name.size() - 3);
+  if (last3 != "EXE") return std::string(last3) + ".TXT";
+  return name.substr(0, name.find('.') + 1) + "TXT";
 }
 
-void Output::print_screen() {}
-void Output::save_screen() {}
-void Output::print_command() {}
-void Output::book_dump_command() {}
-void Output::translate_command() {}
+std::string translation_name(std::string_view source_file) {
+  std::string name = text::ascii_upper(source_file);
+  return "DATA." + (name.size() > 4 ? name.substr(4, 3) : std::string());
+}
+
+int left_offset_from_answer(std::string_view answer) {
+  constexpr int widest = 60;
+  std::int32_t offset = text::saturating_int(text::leading_number(answer));
+  return offset < 0 ? 0 : offset > widest ? widest : offset;
+}
+
+void set_counter_caption(std::string& caption, std::string_view prefix, std::int64_t n) {
+  // Number text has no exponent below 10^7; a whole number there is a blank and its digits.
+  if (n < 0 || n >= 10'000'000) {
+    caption.assign(prefix).append(" ").append(text::number_text(static_cast<double>(n)));
+    return;
+  }
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  caption.assign(prefix).append("  ").append(digits, end);
+}
+
+Output::Output(app::App& app) : app_(app), printer_(app.options.printer_target) {
+  reader::Form2& f = app_.form2();
+  auto command = [this](void (Output::*run)()) {
+    return [this, run] { app::trapped(app::location::output, [&] { (this->*run)(); }); };
+  };
+  f.prinscreen->attach(command(&Output::print_screen_command));
+  f.screedisk->attach(command(&Output::save_screen_command));
+  f.menprint->attach(command(&Output::print_command));
+  f.menbookdump->attach(command(&Output::book_dump_command));
+  f.mentrans->attach(command(&Output::translate_command));
+  reader::QuickKeys& keys = app_.reader.quick_keys;
+  keys.attach('D', [this] { save_screen_command(); });
+  keys.attach('L', [this] { print_screen_command(); });
+  f.File1->on_key_down = [this](int& code, int) {
+    app::trapped(app::location::output, [&] { file_list_key_down(code); });
+  };
+}
+
+void Output::tell_not_written(const std::string& name, const os::Failure& failure,
+                              bool earlier_kept) {
+  std::string text = name + " was not written: " + failure.message();
+  if (earlier_kept) text += "\rThe earlier " + name + " is unchanged.";
+  app_.ui.message_box(text);
+}
+
+void Output::reopen_current_book() {
+  reader::Form2& f = app_.form2();
+  app_.book_list.open_selected_book();
+  f.List2->visible = false;
+  app_.marks.load_marker_list();
+}
 
 }  // namespace output

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "book_to_source.hpp"
 #include "checker.hpp"
 #include "compiler.hpp"
+#include "os/failure.hpp"
+#include "os/replace_file.hpp"
 #include "text_files.hpp"
 
 namespace {
@@ -14,6 +17,7 @@ constexpr const char* usage_text =
     "usage: bookc [options] SOURCE... [-o DIR]\n"
     "       bookc --check FILE|DIR...\n"
     "       bookc --text FILE... [-o DIR]\n"
+    "       bookc --source BOOK [-o FILE]\n"
     "\n"
     "Compiles book sources (UTF-8 text, see SOURCE-FORMAT.md) into book files with their\n"
     "companion files, written into DIR (default: the current directory).\n"
@@ -28,6 +32,8 @@ constexpr const char* usage_text =
     "                exit status 0 when all are books\n"
     "  --text        convert UTF-8 text files (figures, information files) to code page 850\n"
     "                with CR LF line ends, keeping their names\n"
+    "  --source      write the book source of a book file (to FILE, or to the standard\n"
+    "                output); compiling it gives the book's chapters and pages again\n"
     "  --help        show this text\n"
     "  --version     show the version\n";
 
@@ -36,10 +42,39 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// bookc --source: the source goes to `output` (replaced as a whole) or to the standard output.
+int write_source(const std::string& book, const std::string* output, bool quiet) {
+  bookc::BookToSource made = bookc::book_to_source(book);
+  if (!made.ok) {
+    for (const std::string& line : made.errors) std::cerr << line << "\n";
+    std::cerr << book << ": no source written\n";
+    return 1;
+  }
+  if (output == nullptr) {
+    std::cout << made.source << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  try {
+    os::ReplaceFile file(*output);
+    file.write(made.source);
+    file.commit();
+  } catch (const os::Failure& failure) {
+    std::cerr << *output << ": cannot write: " << failure.message() << "\n";
+    return 1;
+  }
+  if (!quiet)
+    std::cout << book << ": " << *output << ", " << made.pages
+              << (made.pages == 1 ? " page, " : " pages, ") << made.verbatim_pages
+              << " of them verbatim\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum class Mode { compile, check, text } mode = Mode::compile;
+  enum class Mode { compile, check, text, source } mode = Mode::compile;
+  std::string output_file;
+  bool output_given = false;
   std::vector<std::string> inputs;
   bookc::CompileOptions options;
   bool quiet = false;
@@ -56,11 +91,15 @@ int main(int argc, char** argv) {
     }
     if (arg == "-o" || arg == "--output") {
       if (i + 1 >= argc) return usage_error(arg + " needs a directory");
-      options.output_dir = argv[++i];
+      output_file = argv[++i];
+      options.output_dir = output_file;
+      output_given = true;
     } else if (arg == "--check") {
       mode = Mode::check;
     } else if (arg == "--text") {
       mode = Mode::text;
+    } else if (arg == "--source") {
+      mode = Mode::source;
     } else if (arg == "--replace") {
       options.replace_unknown = true;
     } else if (arg == "--footnotes") {
@@ -78,6 +117,10 @@ int main(int argc, char** argv) {
   if (inputs.empty()) return usage_error("no input file");
 
   if (mode == Mode::check) return bookc::check_books(inputs, std::cout);
+  if (mode == Mode::source) {
+    if (inputs.size() != 1) return usage_error("--source takes one book file");
+    return write_source(inputs.front(), output_given ? &output_file : nullptr, quiet);
+  }
 
   int status = 0;
   if (mode == Mode::text) {

@@ -406,6 +406,11 @@ class Parser : public LineFlow {
 
   // LineFlow: lines of the book's pages.
   void place_content(std::string_view line) override {
+    if (chapter_empty_) {
+      if (!empty_reported_) error("text in a chapter given @empty");
+      empty_reported_ = true;
+      return;
+    }
     if (pending_blank_) {
       pending_blank_ = false;
       if (page_open_ && lines_on_page_ > 0 && lines_on_page_ < kLines) put_line({});
@@ -474,6 +479,17 @@ class Parser : public LineFlow {
       out.bytes.push_back('\x01');
       return true;
     }
+    if (!form.empty() && form[0] == '&') {
+      // A character by its code, for what no other form holds; kept whole like a link.
+      std::string_view number = trim_space(form.substr(1));
+      if (!all_digits(number) || number.size() > 3 || std::stoi(std::string(number)) > 255) {
+        error("{" + std::string(form) + "}: a character code is a number from 0 to 255");
+        return false;
+      }
+      out.bytes.push_back(static_cast<char>(std::stoi(std::string(number))));
+      out.links.emplace_back(begin, out.bytes.size());
+      return true;
+    }
     if (!form.empty() && form[0] == '>') {
       out.bytes.push_back('\x15');
       if (!name_part(form.substr(1), true)) return false;
@@ -504,7 +520,7 @@ class Parser : public LineFlow {
       }
     } else {
       error("unknown link form {" + std::string(form) +
-            "}: write {>name}, {#number}, {F:name}, {P:name}, {V:name} or {!}");
+            "}: write {>name}, {#number}, {F:name}, {P:name}, {V:name}, {!} or {&code}");
       return false;
     }
     out.bytes.push_back(']');
@@ -580,6 +596,14 @@ class Parser : public LineFlow {
 
   // A pending page tag and comment belong to the page that holds the next line.
   void bind_page_things() {
+    if (book_.chapters.back().pages.empty()) {
+      if (pending_tag_) error("@tag in a chapter without pages");
+      if (pending_comment_)
+        error_at(pending_comment_->source_line, "@comment in a chapter without pages");
+      pending_tag_.reset();
+      pending_comment_.reset();
+      return;
+    }
     if (pending_tag_) {
       records::PageRecord(book_.chapters.back().pages.back()).set_page_tag(*pending_tag_);
       pending_tag_.reset();
@@ -602,7 +626,7 @@ class Parser : public LineFlow {
     flush_paragraph();
     pending_blank_ = false;
     SourceChapter& chapter = book_.chapters.back();
-    if (chapter.pages.empty()) {
+    if (chapter.pages.empty() && !chapter_empty_) {
       ++pages_in_book_;
       chapter.pages.push_back(records::blank_page());
       records::PageRecord(chapter.pages.back())
@@ -654,7 +678,12 @@ class Parser : public LineFlow {
       return error("@" + std::string(name) + " before the first @chapter" +
                    (known_directive(name) ? "" : " (and no such directive)"));
     flush_paragraph();
-    if (name == "page") {
+    if (name == "empty") {
+      no_argument(name, arg);
+      if (!book_.chapters.back().pages.empty())
+        return error("@empty comes right after @chapter, before any text of the chapter");
+      chapter_empty_ = true;
+    } else if (name == "page") {
       no_argument(name, arg);
       pending_blank_ = false;
       if (page_open_ && lines_on_page_ > 0) page_open_ = false;
@@ -678,9 +707,9 @@ class Parser : public LineFlow {
   }
 
   static bool known_directive(std::string_view name) {
-    static constexpr std::array<std::string_view, 13> names = {
-        "book", "title", "titleline", "date", "stub",   "footnotes", "chapter",
-        "page", "tag",   "verbatim",  "end",  "target", "comment"};
+    static constexpr std::array<std::string_view, 14> names = {
+        "book", "title",    "titleline", "date", "stub",   "footnotes", "chapter",
+        "page", "tag",      "verbatim",  "end",  "target", "comment",   "empty"};
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 
@@ -793,6 +822,8 @@ class Parser : public LineFlow {
     book_.chapters.push_back(std::move(chapter));
     page_open_ = false;
     lines_on_page_ = 0;
+    chapter_empty_ = false;
+    empty_reported_ = false;
   }
 
   void target(std::string_view arg) {
@@ -875,6 +906,8 @@ class Parser : public LineFlow {
 
   bool page_open_ = false;
   int lines_on_page_ = 0;
+  bool chapter_empty_ = false;  // @empty: the chapter has no pages at all
+  bool empty_reported_ = false;
   bool pending_blank_ = false;
   std::int64_t pages_in_book_ = 0;
   std::vector<SourceTarget> pending_targets_;

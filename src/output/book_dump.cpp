@@ -1,0 +1,130 @@
+// Book Dump and the whole-book output write_book, which Print drives for the printer.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "os/names.hpp"
+#include "os/replace_file.hpp"
+#include "output/output.hpp"
+#include "output/page_run.hpp"
+#include "records/book_records.hpp"
+
+namespace output {
+namespace {
+
+// A page as text: 18 lines of 60 characters, each ended by CR LF.
+constexpr std::size_t kLineText = records::line_width + 2;
+constexpr std::size_t kPageText = records::lines_per_page * kLineText;
+// The text file is written in pieces of this many pages, a little over a megabyte, which the
+// file writes straight out without copying them into its own buffer.
+constexpr std::size_t kPiecePages = 1024;
+
+}  // namespace
+
+std::optional<os::Failure> Output::write_book(const std::string& output_file) {
+  reader::Form2& f = app_.form2();
+  // Menus are inert meanwhile: nothing can switch books or start another output.
+  forms::LongOperation long_operation(app_.ui);
+  try {
+    // The text file is a new file beside the old one until it is complete.
+    std::optional<os::ReplaceFile> out;
+    std::vector<char> piece;
+    std::size_t used = 0;  // bytes of the piece filled
+    std::int64_t counter = 0;
+    if (!app_.print_to_printer) {
+      counter = 1;
+      if (!os::is_dos_name(output_file)) throw os::Failure(64);
+      out.emplace(app_.directory.resolve_for_writing(output_file));
+      piece.resize(kPiecePages * kPageText);
+    }
+    auto put_in_place = [&] {
+      out->write(piece.data(), used);
+      out->commit();
+    };
+    const std::filesystem::path book_path = app_.directory.resolve_inside(app_.current_book_file);
+    records::BookFile book(book_path);
+    book.read_trailer(app_.directory_buffer);
+    records::ConstTrailerRecord trailer(app_.directory_buffer);
+    const std::int64_t chapter_base = trailer.chapter_base();
+    const std::int32_t chapter_count = records::bounded_chapter_count(trailer, book.length());
+    PageRun pages(book_path);
+    const std::int64_t pages_in_file = pages.records_in_file();
+    for (std::int64_t d = chapter_base + 1; d <= chapter_base + chapter_count; ++d) {
+      book.read_directory_record(d, app_.directory_buffer);
+      records::ConstChapterRecord chapter(app_.directory_buffer);
+      const std::string title(chapter.chapter_title_raw());
+      const std::string tag(chapter.tag12());
+      f.Label28->visible = true;
+      app_.stop_requested = 0;
+      // A damaged chapter's numbers are bounded by the pages the file holds.
+      pages.start(std::max<std::int64_t>(chapter.first_page_before(), 0) + 1,
+                  std::min<std::int64_t>(chapter.last_page(), pages_in_file));
+      while (const unsigned char* page = pages.next()) {
+        f.Label21->caption = title;
+        f.Label28->caption = tag;
+        set_counter_caption(f.Label26->caption, "Page-\x10", counter);
+        ++counter;
+        std::memcpy(app_.page_buffer.data(), page, app_.page_buffer.size());
+        app_.ui.do_events();
+        if (app_.stop_requested == app::flag_true) {
+          if (out) put_in_place();
+          return std::nullopt;
+        }
+        if (!out) {
+          print_page_lines();
+          continue;
+        }
+        char* at = piece.data() + used;
+        for (int k = 1; k <= records::lines_per_page; ++k, at += kLineText) {
+          std::memcpy(at, app_.page_buffer.data() + records::PageRecord::line_offset(k),
+                      records::line_width);
+          at[records::line_width] = '\r';
+          at[records::line_width + 1] = '\n';
+        }
+        used += kPageText;
+        if (used == piece.size()) {
+          out->write(piece.data(), used);
+          used = 0;
+        }
+      }
+    }
+    if (out) put_in_place();
+  } catch (const os::Failure& failure) {
+    // The output ends at once; an unfinished text file is never put in place.
+    return failure;
+  }
+  return std::nullopt;
+}
+
+void Output::book_dump_command() {
+  reader::Form2& f = app_.form2();
+  if (app_.current_book_file.empty()) {
+    app_.print_to_printer = false;
+    return;
+  }
+  std::string name;
+  bool earlier = false;
+  if (!app_.print_to_printer) {
+    name = dump_file_name(app_.current_book_file);
+    if (app_.ui.message_box("Will write entire book\rto " + name, forms::box::ok_cancel) !=
+        forms::box::ok)
+      return;
+    f.Label26->visible = true;
+    earlier = app_.directory.file_exists(name);
+  }
+  std::optional<os::Failure> failure = write_book(name);
+  // A printer that fails while the book is printed ends the output quietly; a text file that
+  // could not be written is told.
+  if (failure && !app_.print_to_printer) tell_not_written(name, *failure, earlier);
+  app_.stop_requested = 0;
+  app_.print_to_printer = false;
+  f.Label26->caption.clear();
+  f.Label26->visible = false;
+  reopen_current_book();
+  f.Label28->visible = false;
+}
+
+}  // namespace output

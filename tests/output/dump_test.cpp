@@ -1,0 +1,114 @@
+// Book Dump: every page of the open book into a text file named after it, the question before,
+// the page counter meanwhile, the book opened again afterwards, and a full disk.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/write_faults.hpp"
+#include "output_support.hpp"
+
+using namespace testing_support;
+using namespace output_test;
+
+namespace {
+
+void book_dump(ScriptedReader& r) {
+  r.script.keys({"Alt+F", "B"});
+}
+
+// Checks of the page counter at `pages` pages in a row of a long operation: each check waits
+// for the next page (a wait of one step of the busy loop), and a harmless busy step at the end
+// makes them belong to the busy loop.
+void count_pages(ScriptedReader& r, int pages, std::vector<std::string>& shown) {
+  // Each look for input of the busy loop moves the script's clock on by as much as a step
+  // takes to arrive: one page per step.
+  r.script.poll_step = std::chrono::milliseconds(1);
+  r.script.step_delay = std::chrono::milliseconds(1);
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) r.script.wait(std::chrono::milliseconds(1));
+    r.script.check(
+        [&](const forms::Screen&) { shown.push_back(r.app().form2().Label26->caption); });
+  }
+  r.script.busy_release(79, 24);
+}
+
+}  // namespace
+
+TEST(BookDump, WritesEveryPageAndCountsThem) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Birds", {3, 2}));
+  r.script.keys({"Down", "Down"});  // away from the first page
+  book_dump(r);
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_TRUE(on_screen(r, "Will write entire book"));
+    EXPECT_TRUE(on_screen(r, "to ABC.TXT"));
+  });
+  r.script.key("Enter");
+  std::vector<std::string> shown;
+  // The first pass of the busy loop gives the timers their turn and looks for no input: the
+  // counter is seen from the second page on.
+  count_pages(r, 4, shown);
+  r.run();
+  std::vector<std::string> expected;
+  for (int page = 1; page <= 3; ++page) append(expected, page_lines(1, page));
+  for (int page = 1; page <= 2; ++page) append(expected, page_lines(2, page));
+  EXPECT_EQ(crlf_lines(r.dir.read_file("ABC.TXT")), expected);
+  EXPECT_EQ(expected.size(), 90u);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Page-\x10  2", "Page-\x10  3", "Page-\x10  4",
+                                             "Page-\x10  5"}));
+  // The after-steps: the book opened again on its first page.
+  reader::Form2& f = r.app().form2();
+  EXPECT_FALSE(f.Label26->visible);
+  EXPECT_FALSE(f.Label28->visible);
+  EXPECT_FALSE(f.List2->visible);
+  EXPECT_EQ(f.List1->list_index(), 0);
+  EXPECT_EQ(f.Label21->caption, "Birds - Chapter 1");
+  EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
+  EXPECT_EQ(r.ui().focused(), f.List1);
+  EXPECT_EQ(r.app().stop_requested, 0);
+}
+
+TEST(BookDump, TheNameOfTheTextFile) {
+  struct Case {
+    const char* book;
+    const char* text_file;
+  };
+  for (const Case c : {Case{"DATA.ABC", "ABC.TXT"}, Case{"READLAW1.EXE", "READLAW1.TXT"}}) {
+    SCOPED_TRACE(c.book);
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple(c.book, "Laws", {2}));
+    book_dump(r);
+    r.script.check(
+        [&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, std::string("to ") + c.text_file)); });
+    r.script.key("Esc");  // Cancel
+    r.run();
+    EXPECT_FALSE(r.dir.exists(c.text_file));
+    EXPECT_EQ(r.ui().focused(), r.app().form2().List1);
+  }
+}
+
+// The disk fills up during the dump: the earlier ABC.TXT stays as it was, no temporary file is
+// left, the user is told, and the book is opened again as after any dump.
+TEST(BookDump, AFullDiskKeepsTheEarlierFile) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Birds", {3, 2}));
+  r.dir.write_file("ABC.TXT", "an earlier dump\r\n");
+  std::optional<os::testing::FailWritesAfter> full;
+  r.script.check([&](const forms::Screen&) { full.emplace(2000, ENOSPC); });
+  book_dump(r);
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_TRUE(on_screen(r, "ABC.TXT was not written: Disk full"));
+    EXPECT_TRUE(on_screen(r, "The earlier ABC.TXT is unchanged."));
+    full.reset();
+  });
+  r.script.key("Enter");
+  r.run();
+  EXPECT_EQ(r.dir.read_file("ABC.TXT"), "an earlier dump\r\n");
+  EXPECT_EQ(leftovers(r.dir), std::vector<std::string>{});
+  EXPECT_FALSE(r.app().form2().Label26->visible);
+  EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
+}
