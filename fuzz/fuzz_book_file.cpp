@@ -174,11 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.keys({"End", "Down", "Down", "Up", "Up", "Left", "Down", "Enter", "X", "Down", "X",
                "Space", "U", "F6", "Down", "Enter"});
   script.check([&](const forms::Screen&) { show_every_page(reader); });
-  try {
-    reader.start();
-    reader.run();
-  } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram&) {
-  }
+  run_reader(reader);
   return 0;
 }

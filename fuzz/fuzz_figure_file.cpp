@@ -37,11 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned i = 0; i < ((options >> 2) & 0x03); ++i) script.keys({"Left", "Down"});
   script.key("Enter").key("Esc");
   script.keys({"Alt+I", "Enter", "Enter", "Esc"});
-  try {
-    reader.start();
-    reader.run();
-  } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram&) {
-  }
+  run_reader(reader);
   return 0;
 }

@@ -42,11 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.key("J").type("MARK").key("Enter");
   script.keys({"T", "S", "Enter", "Enter", "M"}).type("2").key("Enter");
   script.keys({"R", "Down", "Enter", "Esc"});
-  try {
-    reader.start();
-    reader.run();
-  } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram&) {
-  }
+  run_reader(reader);
   return 0;
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app.hpp"
+#include "forms/script/script_backend.hpp"
 #include "records/book_writer.hpp"
 
 namespace fuzz_support {
@@ -94,6 +96,17 @@ inline void limit_file_size(bool limited) {
     ::sigaction(SIGXFSZ, &ignore, &fuzzer_action);
   } else if (fuzzer_action.sa_handler != nullptr) {
     ::sigaction(SIGXFSZ, &fuzzer_action, nullptr);
+  }
+}
+
+// Starts the reader and runs it to its end: the script running out or the exit report, the
+// two normal ends of a run.
+inline void run_reader(app::App& reader) {
+  try {
+    reader.start();
+    reader.run();
+  } catch (const forms::script::ScriptBackend::Ended&) {
+  } catch (const bookstore::ExitProgram&) {
   }
 }
 

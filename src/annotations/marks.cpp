@@ -323,11 +323,7 @@ void Marks::find_mark_and_go(std::string_view name, std::string_view first_file,
         if (upper_trimmed(rec.name_raw()) != wanted) continue;
         std::string book(rec.book_file());
         if (book != app_.current_book_file) {
-          int p = 0;
-          for (int b = 1; b <= app_.max_books && p == 0; ++b)
-            if (static_cast<std::size_t>(b) < app_.book_files.size() &&
-                app_.book_files[static_cast<std::size_t>(b)] == book)
-              p = b;
+          int p = app_.books.installed_book_position(book);
           if (p == 0) return;  // a mark of a book that is not installed: silently dropped
           reader::Form2& f = app_.form2();
           f.List2->set_list_index(p - 1);

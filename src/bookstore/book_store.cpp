@@ -165,6 +165,14 @@ void BookStore::reload_books() {
   app_.reader.show_page(static_cast<std::int64_t>(app_.page_base) + 1);
 }
 
+int BookStore::installed_book_position(const std::string& name) const {
+  for (int b = 1; b <= app_.max_books; ++b)
+    if (static_cast<std::size_t>(b) < app_.book_files.size() &&
+        app_.book_files[static_cast<std::size_t>(b)] == name)
+      return b;
+  return 0;
+}
+
 void BookStore::open_book(int b) {
   app::trapped(app::location::open_book, [&] {
     reader::Form2& f = app_.form2();

@@ -22,6 +22,9 @@ class BookStore {
   void scan_books();
   void reload_books();
   void open_book(int b);
+  // The position (1..max_books) of the book file `name` in book_files, compared exactly; 0
+  // when that book is not installed.
+  int installed_book_position(const std::string& name) const;
   void build_extra_programs_menu();
   void build_info_files_menu();
   // Hides the forms, clears the screen, optionally prints the command line, runs the command

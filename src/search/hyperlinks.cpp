@@ -10,7 +10,6 @@
 #include "records/location_record.hpp"
 #include "search/word_extraction.hpp"
 #include "text/number_text.hpp"
-#include "text/numbers.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
@@ -296,27 +295,13 @@ void Hyperlinks::follow_numbered_link(double n) {
   if (rec.line_marker() == 0) return references_uninstalled_data();
   std::string book(rec.book_file());
   if (book != app_.current_book_file) {
-    int p = 0;
-    for (int b = 1; b <= app_.max_books && p == 0; ++b)
-      if (static_cast<std::size_t>(b) < app_.book_files.size() &&
-          app_.book_files[static_cast<std::size_t>(b)] == book)
-        p = b;
+    int p = app_.books.installed_book_position(book);
     if (p == 0) return references_uninstalled_data();
     f.List2->set_list_index(p - 1);
     app_.books.open_book(p);
   }
-  using text::saturating_int;
-  app_.reader.open_chapter(saturating_int(rec.chapter_number()));
-  f.List1->set_list_index(saturating_int(rec.page_index()));
-  f.List3->set_list_index(saturating_int(rec.chapter_index()));
-  f.VScroll2->maximum = saturating_int(rec.chapter_scroll_max());
-  f.VScroll2->value = saturating_int(rec.chapter_scroll_value());
-  app_.reader.show_page(saturating_int(rec.page_record()));
-  app_.line_marker = saturating_int(rec.line_marker());
-  if (app_.line_marker > 0) app_.reader.set_marker_colours();
-  app_.reader.select_line();
-  app_.search_running = 0;
-  app_.ui.set_focus(*f.List1);
+  // The record is the location buffer now: the reader goes there as to any saved position.
+  app_.navigation.go_to_location();
   app_.suppress_chapter_mode = app::flag_true;
 }
 

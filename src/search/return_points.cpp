@@ -112,11 +112,7 @@ void ReturnPoints::return_to_point() {
   if (point == nullptr) return;
   ReturnPoint target = *point;  // opening a book must not change what is applied
   if (target.book_file != app_.current_book_file) {
-    int found = 0;
-    for (int b = 1; b <= app_.max_books && found == 0; ++b)
-      if (static_cast<std::size_t>(b) < app_.book_files.size() &&
-          app_.book_files[static_cast<std::size_t>(b)] == target.book_file)
-        found = b;
+    int found = app_.books.installed_book_position(target.book_file);
     if (found == 0) return;  // the point's book is no longer installed
     f.List2->set_list_index(found - 1);
     app_.books.open_book(found);

@@ -56,11 +56,7 @@ TEST(BookMarksTerminal, SetTwoMarksAndGoBackToTheFirstWithTheMouse) {
   ASSERT_TRUE(t.wait_for_text(generated_line(1, 2, 1))) << t.last_screen();
   EXPECT_NE(t.last_screen().find("Marked Book - Chapter 1"), std::string::npos) << t.last_screen();
 
-  t.send_text("q");
-  ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
-  EXPECT_EQ(t.exit_status(), 0);
+  ASSERT_TRUE(testing_support::quits_with_q(t));
 
   auto stored = records::read_location_file(books.path() / "ABC.MRK");
   ASSERT_EQ(stored.size(), 2u);

@@ -57,11 +57,7 @@ TEST(FootnoteEditTerminal, TypedFootnoteReachesTheFile) {
   t.send_keys({"F10"});
   ASSERT_TRUE(t.wait_for_text_gone("[ F10 - Save Exit ]")) << t.last_screen();
 
-  t.send_text("q");
-  ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
-  EXPECT_EQ(t.exit_status(), 0);
+  ASSERT_TRUE(testing_support::quits_with_q(t));
 
   const std::string file = books.read_file("ABC.FOT");
   ASSERT_EQ(file.size(), 3 * kRecord);

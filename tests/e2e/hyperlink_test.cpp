@@ -45,11 +45,7 @@ TEST(HyperlinkTerminal, PickAWordAndFollowANamedLink) {
   ASSERT_TRUE(t.wait_for_text(generated_line(1, 3, 1))) << t.last_screen();
   EXPECT_EQ(t.last_screen().find("WORD SEARCH"), std::string::npos) << t.last_screen();
 
-  t.send_text("q");
-  ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
-  EXPECT_EQ(t.exit_status(), 0);
+  ASSERT_TRUE(testing_support::quits_with_q(t));
 }
 
 }  // namespace

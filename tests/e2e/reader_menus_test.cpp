@@ -45,11 +45,7 @@ TEST(ReaderMenusTerminal, ShortcutAltLetterAndMouseReachTheirEntries) {
   ASSERT_TRUE(t.wait_for_text("Edit Footnote")) << t.last_screen();
   t.send_keys({"Escape"});  // (a key sent right after Esc would read as Alt+key)
   ASSERT_TRUE(t.wait_for_text_gone("Edit Footnote")) << t.last_screen();
-  t.send_text("q");
-  ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
-  EXPECT_EQ(t.exit_status(), 0);
+  ASSERT_TRUE(testing_support::quits_with_q(t));
 }
 
 }  // namespace

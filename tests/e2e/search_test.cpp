@@ -51,11 +51,7 @@ TEST(SearchTerminal, FindStepWithNextAndStopWithTheStopWindow) {
       std::chrono::milliseconds(5000)))
       << t.last_screen();
   EXPECT_EQ(t.last_screen().find("Quit"), std::string::npos) << t.last_screen();
-  t.send_text("q");
-  ASSERT_TRUE(t.wait_for_text("Exit Program")) << t.last_screen();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_exit()) << t.last_screen();
-  EXPECT_EQ(t.exit_status(), 0);
+  ASSERT_TRUE(testing_support::quits_with_q(t));
 }
 
 }  // namespace

@@ -298,4 +298,15 @@ std::optional<int> TmuxSession::exit_status() const {
 
 std::string TmuxSession::stty_after() const { return read_file_or_empty(dir_ / "stty"); }
 
+::testing::AssertionResult quits_with_q(TmuxSession& t) {
+  t.send_text("q");
+  if (!t.wait_for_text("Exit Program"))
+    return ::testing::AssertionFailure() << "no exit question:\n" << t.last_screen();
+  t.send_keys({"Enter"});
+  if (!t.wait_exit()) return ::testing::AssertionFailure() << "still running:\n" << t.last_screen();
+  if (t.exit_status() != 0)
+    return ::testing::AssertionFailure() << "exit status " << t.exit_status().value_or(-1);
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace testing_support

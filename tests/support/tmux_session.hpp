@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.hpp"
 
 namespace testing_support {
@@ -95,5 +97,8 @@ class TmuxSession {
   std::string target_;
   mutable std::string last_screen_;
 };
+
+// Q, then Enter on "Exit Program": the reader ends with status 0. On failure, the screen.
+::testing::AssertionResult quits_with_q(TmuxSession& t);
 
 }  // namespace testing_support
