@@ -320,14 +320,18 @@ void Search::search_book() {
     first = std::max(first, 1);
     const bool counting = app_.count_mode != 0;
     forms::LongOperation scope(app_.ui);
-    PageScanner pages(app_.directory.resolve_inside(app_.current_book_file));
-    const std::uint64_t book_length = records::BookFile(app_.directory.resolve_inside(app_.current_book_file)).length();
+    // The book file is opened once for the whole scan: its chapter records through one
+    // handle, its pages through the scanner's.
+    const std::filesystem::path book_path = app_.directory.resolve_inside(app_.current_book_file);
+    records::BookFile book(book_path);
+    PageScanner pages(book_path);
+    const std::uint64_t book_length = book.length();
     for (int c = first; c <= scan.chapters; ++c) {
       scan.chapter = c;
       f.List3->set_list_index(c - 1);
       f.Label20->caption = f.List3->item(c - 1);
       f.VScroll2->value = c - 1;
-      r.read_chapter_record(c);
+      book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c, app_.directory_buffer);
       records::ConstChapterRecord chapter(app_.directory_buffer);
       scan.first_page_before = chapter.first_page_before();
       // The chapter's pages, bounded by what the book file can hold.
