@@ -27,6 +27,9 @@ inline constexpr int figures = 14;
 inline constexpr int hyperlinks = 15;
 inline constexpr int install = 16;
 inline constexpr int output = 17;
+inline constexpr int comments = 18;
+inline constexpr int overview = 19;
+inline constexpr int charts = 20;
 }  // namespace location
 
 // Runs f; a failure that leaves it carries `where` as its program location unless an inner

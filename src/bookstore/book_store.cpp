@@ -217,6 +217,7 @@ void BookStore::open_book(int b) {
     f.VScroll2->value = 1;
     f.Label23->caption = text::number_text(app_.numbered_chapter_count);
     app_.footnote_pane_open = false;
+    app_.help_screens.overview.book_opened();
     f.List3->visible = true;
   });
 }

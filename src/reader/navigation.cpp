@@ -120,6 +120,9 @@ void Navigation::wheel_as_key(forms::Control& list, int direction) {
 
 void Navigation::page_list_got_focus() {
   Form2& f = app_.form2();
+  // Coming back from the overview (a jump from it, or a mark chosen over it): the window it
+  // took apart is whole again.
+  if (f.Picture2->visible) app_.reader.set_chapter_select_mode(false);
   f.Picture2->visible = false;
   f.Frame2->visible = true;
   app_.reader.set_hit_colours();

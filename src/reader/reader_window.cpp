@@ -6,7 +6,6 @@
 #include "app/failure_trap.hpp"
 #include "bookstore/exit_report.hpp"
 #include "forms/keys.hpp"
-#include "os/record_file.hpp"
 #include "text/number_text.hpp"
 
 namespace reader {
@@ -221,13 +220,8 @@ void ReaderWindow::show_page(std::int64_t r) {
     if (app_.comment_indicator == app::flag_true) {
       // The comment check reads the page's comment record into the page buffer just before
       // the page itself.
-      std::int64_t record = static_cast<std::int64_t>(first_page_before()) + f.List1->list_index() + 1;
-      auto path = app_.directory.resolve_inside(app_.comment_file);
-      std::fill(app_.page_buffer.begin(), app_.page_buffer.end(), 0);
-      if (app_.directory.file_exists(app_.comment_file)) {
-        os::RecordFile comments(path, records::page_record_size, os::RecordFile::Access::read);
-        comments.read(record, app_.page_buffer);
-      }
+      app_.comments.read_comment_record(static_cast<std::int64_t>(first_page_before()) +
+                                        f.List1->list_index() + 1);
       f.Label31->visible = records::ConstPageRecord(app_.page_buffer).number_field() != 0;
     }
     records::BookFile book(app_.directory.resolve_inside(app_.current_book_file));

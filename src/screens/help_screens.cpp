@@ -6,8 +6,15 @@
 #include "text/number_text.hpp"
 
 namespace screens {
+namespace {
 
-HelpScreens::HelpScreens(app::App& app) : app_(app) {
+std::string glyph(unsigned char c) { return std::string(1, static_cast<char>(c)); }
+
+const std::string kArrow = glyph(196) + glyph(16);  // ─►
+
+}  // namespace
+
+HelpScreens::HelpScreens(app::App& app) : overview(app), app_(app) {
   reader::Form2& f = app_.form2();
   f.menhelp->attach([this] { show_help(); });
   f.minfo->attach([this] { show_information(); });
@@ -15,36 +22,41 @@ HelpScreens::HelpScreens(app::App& app) : app_(app) {
   app_.reader.quick_keys.attach('O', [this] { show_overview(); });
 }
 
-void HelpScreens::show_help() {
+std::string HelpScreens::help_text() const {
   const std::string rule(26, static_cast<char>(196));
-  const std::string text = "    H = Quick Key Help   \r" + rule + "\r=   =  Foreground Color\r" +
-                           "-   =  Background Color\r" + rule + "\rSpace       = Line Marker\r" +
-                           std::string(1, static_cast<char>(27)) + " or Return = Next Chapter\r" +
-                           std::string(1, static_cast<char>(25)) + " or " +
-                           std::string(1, static_cast<char>(26)) + "      = Next Page\r" +
-                           std::string(1, static_cast<char>(24)) + " = Previous Page or Chap\r" +
-                           "Tab = Chap or Page Toggle\r" + rule + "\rPg Dn / Pg Up / Home / End\r" +
-                           rule + "\rClick on Word  = HypSearch\r" + rule +
-                           "\r[Esc-Exit]  [Alt/M - Menu]";
-  app_.ui.message_box(text, forms::box::ok_only, app_.program_version);
+  return "    H = Quick Key Help   \r" + rule + "\r=   =  Foreground Color\r" +
+         "-   =  Background Color\r" + rule + "\rSpace       = Line Marker\r" + glyph(27) +
+         " or Return = Next Chapter\r" + glyph(25) + " or " + glyph(26) + "      = Next Page\r" +
+         glyph(24) + " = Previous Page or Chap\r" + "Tab = Chap or Page Toggle\r" + rule +
+         "\rPg Dn / Pg Up / Home / End\r" + rule + "\rClick on Word  = HypSearch\r" + rule +
+         "\r[Esc-Exit]  [Alt/M - Menu]";
 }
 
-void HelpScreens::show_information() {
+void HelpScreens::show_help() {
+  app_.ui.message_box(help_text(), forms::box::ok_only, app_.program_version);
+}
+
+std::string HelpScreens::information_text() const {
   const std::string rule(27, static_cast<char>(196));
-  const std::string arrow = std::string{static_cast<char>(196), static_cast<char>(16)};
-  std::string text = "         Program \r    Copyright (c) 2026 The Reader Developers\r";
-  text += "Book Reader   " + arrow + " " + app_.program_version + "\r";
-  text += "Data Version  " + arrow + " " +
+  std::string text = "         Program \r    " + std::string(copyright_line) + "\r";
+  if (*maker_line != '\0') text += std::string(maker_line) + "\r";
+  text += "Book Reader   " + kArrow + " " + app_.program_version + "\r";
+  text += "Data Version  " + kArrow + " " +
           text::number_plain(records::ConstPageRecord(app_.page_buffer).data_version()) + "\r";
   text += rule + "\r           Data            \r  Covered by Separate (c)\r";
   if (!app_.book_title_line.empty()) {
-    std::string t = app_.book_title_line;
-    text += "    Process Date" + arrow + " " + (t.size() > 4 ? t.substr(t.size() - 4) : t) + "\r";
+    const std::string& t = app_.book_title_line;  // kept trimmed by open_book
+    text += "    Process Date" + kArrow + " " + (t.size() > 4 ? t.substr(t.size() - 4) : t) + "\r";
   }
-  text += rule;
-  app_.ui.message_box(text, forms::box::ok_only, "Copyright (c) Notice");
+  if (*distributor_lines[0] != '\0')
+    text += rule + "\r      Distributed by\r" + distributor_lines[0] + "\r";
+  for (int i = 1; i < 6; ++i)
+    if (*distributor_lines[i] != '\0') text += std::string(distributor_lines[i]) + "\r";
+  return text + rule;
 }
 
-void HelpScreens::show_overview() {}
+void HelpScreens::show_information() {
+  app_.ui.message_box(information_text(), forms::box::ok_only, "Copyright (c) Notice");
+}
 
 }  // namespace screens

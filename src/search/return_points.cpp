@@ -100,9 +100,7 @@ void ReturnPoints::return_command() {
 }
 
 void ReturnPoints::return_to_point() {
-  reader::Form2& f = app_.form2();
-  forms::ListBox& l = list();
-  int chosen = std::max(0, l.list_index());
+  int chosen = std::max(0, list().list_index());
   // The i-th entry belongs to the (i + 1)-th point with a caption, counted from the newest.
   const ReturnPoint* point = nullptr;
   for (int p = 1, seen = 0; p <= capacity && point == nullptr; ++p) {
@@ -110,7 +108,23 @@ void ReturnPoints::return_to_point() {
     if (seen++ == chosen) point = &points_[static_cast<std::size_t>(p)];
   }
   if (point == nullptr) return;
-  ReturnPoint target = *point;  // opening a book must not change what is applied
+  go_back_to(*point);  // a copy: opening a book must not change what is applied
+}
+
+void ReturnPoints::return_to_position(int position) {
+  if (position < 1 || position > capacity) return;
+  // The list holds the points that have a caption, newest first.
+  int entry = 0;
+  for (int p = 1; p < position; ++p)
+    if (!points_[static_cast<std::size_t>(p)].caption.empty()) ++entry;
+  const ReturnPoint& point = points_[static_cast<std::size_t>(position)];
+  if (!point.caption.empty()) list().set_list_index(entry);
+  go_back_to(point);
+}
+
+void ReturnPoints::go_back_to(ReturnPoint target) {
+  reader::Form2& f = app_.form2();
+  forms::ListBox& l = list();
   if (target.book_file != app_.current_book_file) {
     int found = app_.books.installed_book_position(target.book_file);
     if (found == 0) return;  // the point's book is no longer installed

@@ -45,6 +45,8 @@ class ReturnPoints {
   void return_command();
   // Back to the point of the list's selected item (the first when none is selected).
   void return_to_point();
+  // Back to the point at `position` (1..19), its list entry selected when it has one.
+  void return_to_position(int position);
   // Gives the newest point the caption (find_command does before it pushes).
   void set_newest_caption(const std::string& caption) { points_[1].caption = caption; }
   // Empties the list and blanks every point (a book was removed).
@@ -57,6 +59,7 @@ class ReturnPoints {
 
  private:
   void rebuild_list();
+  void go_back_to(ReturnPoint target);
   void key_down(int& code, int shift);
   void mouse_down(int button);
   app::App& app_;

@@ -9,6 +9,8 @@
 
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/text_helpers.hpp"
+#include "text/strings.hpp"
 #include "text/number_text.hpp"
 
 using namespace testing_support;
@@ -25,11 +27,6 @@ std::string repeat(std::string_view s, int n) {
 }
 const std::string kBar15 = repeat("█", 15);
 const std::string kBar60 = repeat("█", 60);
-
-std::string pad(std::string s, std::size_t n = 60) {
-  s.resize(n, ' ');
-  return s;
-}
 
 // One footnote record as it lies in the file: the stamp as a little-endian single, then the
 // two lines of 60 bytes.
@@ -57,11 +54,7 @@ float stamp_of(const std::string& record) {
 std::string line1_of(const std::string& record) { return record.substr(4, 60); }
 std::string line2_of(const std::string& record) { return record.substr(64, 60); }
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
+using text::trim;
 
 std::string label33(const forms::Screen& s) { return cells(s, 23, 1, 15); }
 std::string status(const forms::Screen& s) { return trim(cells(s, 23, 20, 72)); }

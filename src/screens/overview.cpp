@@ -1,0 +1,340 @@
+#include "screens/overview.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "app/app.hpp"
+#include "app/failure_trap.hpp"
+#include "forms/keys.hpp"
+#include "os/record_file.hpp"
+#include "records/location_record.hpp"
+#include "text/number_text.hpp"
+#include "text/numbers.hpp"
+
+namespace screens {
+namespace {
+
+constexpr unsigned char kLine = 196;     // ─
+constexpr unsigned char kBar = 178;      // ▓
+constexpr unsigned char kMark = 219;     // █
+constexpr unsigned char kReturn = 16;    // ►
+constexpr unsigned char kCurrent = 8;    // ◘
+constexpr int kHidden = 18;              // the row below the chart
+constexpr int kGridWidth = 78;
+
+std::string glyph(unsigned char c) { return std::string(1, static_cast<char>(c)); }
+
+std::string legend() {
+  return glyph(kCurrent) + " = Current Loc     " + glyph(kMark) + " = Book Mark     " +
+         glyph(kReturn) + " = Return Mark";
+}
+
+records::ConstLocationRecord mark_at(const std::vector<unsigned char>& bytes, std::size_t i) {
+  return records::ConstLocationRecord(std::span<const unsigned char, records::location_record_size>(
+      bytes.data() + i * records::location_record_size, records::location_record_size));
+}
+
+// The row of page index i (from 0) of a chapter in a book whose longest chapter has `longest`
+// pages: the last page of the longest chapter is row 3, the first pages of a chapter map to
+// row 18, below the last row shown. A book without pages gives row 18.
+double overview_row(double page_index, std::int32_t longest) {
+  if (longest <= 0) return kHidden;
+  double p = std::trunc(100.0 * (page_index + 1) / longest);
+  return 3 + std::trunc(15.0 * (100 - p) / 100);
+}
+
+// The top row of a chapter's bar; 18 (no bar) for a chapter below 1 % of the longest.
+int bar_top(std::int32_t page_count, std::int32_t longest) {
+  if (longest <= 0) return kHidden;
+  double pct = std::floor(100.0 * page_count / longest);
+  return static_cast<int>(std::clamp(3 + std::floor(15.0 * (100 - pct) / 100), 3.0, 18.0));
+}
+
+// The page index a click at row y of a chapter's column points at, before it is fitted into
+// the chapter.
+double clicked_page_index(int y, std::int32_t page_count, std::int32_t longest) {
+  if (longest <= 0) return 0;
+  double steps = std::floor(static_cast<double>(page_count) / longest * 15) + 1;
+  return text::round_half_even((18 - y) * static_cast<double>(page_count) / steps);
+}
+
+// Row 1 of the chart.
+std::string counts_line(std::int32_t chapters, std::int32_t pages, std::int64_t marks,
+                        int returns, int returns_here) {
+  const std::string arrow = glyph(kLine) + glyph(kReturn);
+  return "Chapters " + arrow + text::number_item(chapters) + " Pages " + arrow +
+         text::number_item(pages) + " Marks " + arrow + text::number_item(static_cast<double>(marks)) +
+         " Returns-" + glyph(kReturn) + text::number_text(returns) + " -" +
+         text::number_text(returns_here);
+}
+
+}  // namespace
+
+Overview::Overview(app::App& app) : app_(app) {
+  forms::PictureBox& picture = *app_.form2().Picture2;
+  picture.on_key_down = [this](int& code, int) {
+    app::trapped(app::location::overview, [&] { key_down(code); });
+  };
+  picture.on_mouse_down = [this](int, int, int x, int y) {
+    app::trapped(app::location::overview, [&] { click(x, y); });
+  };
+  picture.on_lost_focus = [this] { app_.form2().Label25->caption = app_.status_line; };
+}
+
+void Overview::book_opened() {
+  overview_scroll_ = 0;
+  overview_ready_ = false;
+}
+
+// ---------------------------------------------------------------- drawing
+
+Overview::BookFacts Overview::read_book_facts() const {
+  records::BookFile file(app_.directory.resolve_inside(app_.current_book_file));
+  // Local buffers: the directory buffer keeps the current chapter's record.
+  records::DirectoryBuffer trailer_buffer{};
+  file.read_trailer(trailer_buffer);
+  records::ConstTrailerRecord trailer(trailer_buffer);
+  BookFacts facts;
+  facts.title = std::string(trailer.book_title());
+  facts.total_pages = trailer.total_pages();
+  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
+  facts.page_counts.reserve(static_cast<std::size_t>(count));
+  records::DirectoryBuffer record{};
+  for (std::int32_t c = 1; c <= count; ++c) {
+    std::int64_t n = static_cast<std::int64_t>(trailer.chapter_base()) + c;
+    std::int32_t pages = 0;
+    if (n >= 1) {  // a record before the file reads as a chapter without pages
+      file.read_directory_record(n, record);
+      pages = records::bounded_page_count(records::ConstChapterRecord(record), file.length());
+    }
+    facts.page_counts.push_back(pages);
+    facts.longest = std::max(facts.longest, pages);
+  }
+  return facts;
+}
+
+void Overview::disable_window() {
+  reader::Form2& f = app_.form2();
+  for (forms::MenuItem* m : {f.men, f.menoverview, f.menspecial, f.menxtra}) m->enabled = false;
+  f.List1->visible = false;
+  f.Label22->enabled = false;
+  if (chapter_count() > narrow_limit) {
+    for (forms::Control* c : std::initializer_list<forms::Control*>{f.List1, f.List3, f.VScroll1, f.VScroll2})
+      c->visible = false;
+  }
+}
+
+void Overview::place_picture() {
+  forms::PictureBox& picture = *app_.form2().Picture2;
+  if (overview_ready_) return;
+  overview_ready_ = true;
+  bool wide = chapter_count() > narrow_limit;
+  overview_columns_ = wide ? wide_columns : narrow_columns;
+  picture.left = wide ? 0 : 16;
+  picture.width = wide ? 80 : 62;
+  picture.visible = true;
+  picture.cls();
+}
+
+void Overview::draw_overview() {
+  app::trapped(app::location::overview, [&] {
+    reader::Form2& f = app_.form2();
+    // During a search the window is the search's: the chart would leave it half taken apart.
+    if (app_.search_running > 0) return;
+    app_.keep_highlights = true;
+    saved_page_index_ = f.List1->list_index();
+    book_ = read_book_facts();
+    disable_window();
+    place_picture();
+    f.Picture2->visible = true;
+    app_.ui.set_focus(*f.Picture2);
+    f.Label25->caption = legend();
+    draw_chart();
+    app_.suppress_chapter_mode = app::flag_true;
+  });
+}
+
+Overview::MarkFile Overview::read_mark_file() const {
+  MarkFile scanned;
+  std::string file = app_.marks.mark_file_name();
+  if (!app_.directory.file_exists(file)) return scanned;
+  os::RecordFile marks(app_.directory.resolve_inside(file), records::location_record_size,
+                       os::RecordFile::Access::read);
+  scanned.empty = marks.length() == 0;
+  scanned.bytes = marks.read_all();
+  return scanned;
+}
+
+void Overview::draw_at(double column, double row, unsigned char g) {
+  if (!(column >= 0 && column < kGridWidth && row >= first_bar_row && row <= last_row)) return;
+  app_.form2().Picture2->put_cell(static_cast<int>(column), static_cast<int>(row), g);
+}
+
+void Overview::draw_marks(const std::vector<unsigned char>& marks) {
+  for (std::size_t i = 0; i < marks.size() / records::location_record_size; ++i) {
+    records::ConstLocationRecord mark = mark_at(marks, i);
+    std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
+    if (!chapter) continue;
+    draw_at(static_cast<double>(*chapter) - overview_scroll_,
+            overview_row(mark.page_index(), book_.longest), kMark);
+  }
+}
+
+void Overview::draw_chart() {
+  reader::Form2& f = app_.form2();
+  forms::PictureBox& picture = *f.Picture2;
+  // Cleared each time, so a shorter counts line leaves nothing of a longer one behind.
+  picture.cls();
+  const std::string grid(kGridWidth, static_cast<char>(kLine));
+  for (int row = first_bar_row; row <= last_row; ++row) picture.print_at(0, row, grid);
+
+  MarkFile marks = read_mark_file();
+  std::size_t mark_count = marks.bytes.size() / records::location_record_size;
+
+  const search::ReturnPoints& points = app_.search.return_points;
+  int returns = 0, returns_here = 0;
+  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
+    if (points.point(p).book_file.empty()) continue;
+    ++returns;
+    if (points.point(p).book_file == app_.current_book_file) ++returns_here;
+  }
+
+  int n = chapter_count();
+  picture.print_at(0, 0, book_.title);
+  picture.print_at(0, 1, counts_line(n, book_.total_pages, static_cast<std::int64_t>(mark_count), returns,
+                                     returns_here));
+  int last_column_chapter = std::min(overview_columns_ + overview_scroll_, n);
+  picture.print_at(0, 2, "[" + text::number_text(overview_scroll_ + 1) + " -" +
+                             text::number_text(last_column_chapter) + " ]" +
+                             std::string(80, static_cast<char>(kLine)));
+
+  for (int c = 0; c + overview_scroll_ < n && c < kGridWidth; ++c) {
+    int top = bar_top(book_.page_counts[static_cast<std::size_t>(c + overview_scroll_)], book_.longest);
+    for (int row = last_row; row >= top; --row) picture.put_cell(c, row, kBar);
+  }
+
+  // A mark file left empty goes, as every scan of the marks removes one.
+  if (marks.empty) app_.directory.remove_file(app_.marks.mark_file_name());
+  draw_marks(marks.bytes);
+
+  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
+    const search::ReturnPoint& point = points.point(p);
+    if (point.book_file != app_.current_book_file) continue;
+    std::optional<std::int32_t> chapter = text::checked_int(point.chapter_index);
+    if (!chapter) continue;
+    draw_at(static_cast<double>(*chapter) - overview_scroll_, overview_row(point.page_index, book_.longest),
+            kReturn);
+  }
+
+  draw_at(f.List3->list_index() - overview_scroll_, overview_row(f.List1->list_index(), book_.longest),
+          kCurrent);
+}
+
+// ---------------------------------------------------------------- keys
+
+void Overview::key_down(int& code) {
+  int s = overview_scroll_;
+  int n = chapter_count();
+  bool scrolls = n > narrow_limit;
+  // The last chapter stands in the last column at most: never scrolled to before the first.
+  int last_start = std::max(0, n - wide_columns);
+  switch (code) {
+    case forms::key::left: s = std::max(0, s - 1); break;
+    case forms::key::right:
+      if (scrolls) s = s + 79 < n ? s + 1 : last_start;
+      break;
+    case forms::key::home: s = 0; break;
+    case forms::key::end: s = last_start; break;
+    case forms::key::page_up:
+    case forms::key::up:
+      if (scrolls) s = s + 156 < n ? s + wide_columns : last_start;
+      break;
+    case forms::key::page_down:
+    case forms::key::down:
+      if (scrolls) s = std::max(0, s - wide_columns);
+      break;
+    case forms::key::ctrl: code = forms::key::none; return;
+    default:
+      code = forms::key::none;
+      close_overview();
+      return;
+  }
+  code = forms::key::none;
+  overview_scroll_ = s;
+  draw_overview();
+}
+
+void Overview::close_overview() {
+  reader::Form2& f = app_.form2();
+  // Back to reading: the menus, the lists and the "Page" label as chapter-select mode's end
+  // gives them.
+  app_.reader.set_chapter_select_mode(false);
+  f.List1->visible = false;
+  app_.reader.open_chapter(f.List3->list_index() + 1);
+  f.List1->set_list_index(saved_page_index_);
+  app_.navigation.show_selected_page();
+  f.List1->visible = true;
+  f.Picture2->visible = false;
+  f.Frame2->visible = true;
+  app_.ui.set_focus(*f.List1);
+}
+
+// ---------------------------------------------------------------- the mouse
+
+void Overview::click(int x, int y) {
+  reader::Form2& f = app_.form2();
+  if (app_.marks.marker_list.list().count() == 0) app_.marks.load_marker_list();
+  x = std::max(0, x + overview_scroll_);
+  if (x >= f.List3->count() || y < 2 || y > last_row) return;
+  if (go_to_clicked_mark(x, y)) return;
+  if (go_to_clicked_return_point(x, y)) return;
+  jump_into_chapter(x, y);
+}
+
+bool Overview::go_to_clicked_mark(int x, int y) {
+  std::vector<unsigned char> marks = read_mark_file().bytes;
+  for (std::size_t i = 0; i < marks.size() / records::location_record_size; ++i) {
+    records::ConstLocationRecord mark = mark_at(marks, i);
+    std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
+    if (!chapter || *chapter < 0 || *chapter != x || overview_row(mark.page_index(), book_.longest) != y)
+      continue;
+    std::memcpy(app_.location_buffer.data(), mark.data(), records::location_record_size);
+    app_.marks.marker_list.list().set_list_index(static_cast<int>(i));
+    app_.navigation.go_to_location();
+    return true;
+  }
+  return false;
+}
+
+bool Overview::go_to_clicked_return_point(int x, int y) {
+  const search::ReturnPoints& points = app_.search.return_points;
+  // Only the points the chart shows: those of the open book.
+  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
+    const search::ReturnPoint& point = points.point(p);
+    if (point.book_file.empty() || point.book_file != app_.current_book_file) continue;
+    std::optional<std::int32_t> chapter = text::checked_int(point.chapter_index);
+    if (!chapter || *chapter < 0 || *chapter != x || overview_row(point.page_index, book_.longest) != y)
+      continue;
+    app_.search.return_points.return_to_position(p);
+    return true;
+  }
+  return false;
+}
+
+void Overview::jump_into_chapter(int x, int y) {
+  reader::Form2& f = app_.form2();
+  app_.reader.open_chapter(x + 1);
+  std::int32_t pages = f.List1->count();
+  double s = std::min(clicked_page_index(y, pages, book_.longest), static_cast<double>(pages));
+  if (app_.reader.first_page_before() + s >= app_.reader.last_page()) s -= 1;
+  // The entry of the page shown is selected (a damaged chapter record cannot point past it).
+  int index = static_cast<int>(std::clamp(s, 0.0, std::max(0.0, pages - 1.0)));
+  f.List1->set_list_index(index);
+  f.List3->set_list_index(x);
+  app_.navigation.show_selected_page();
+  app_.ui.set_focus(*f.List1);
+}
+
+}  // namespace screens
