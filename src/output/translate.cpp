@@ -17,8 +17,6 @@
 namespace output {
 namespace {
 
-// A source whose trailer or chapter records point outside it is refused before anything is
-// read there.
 // From this offset on, a chapter record of a translated book is blank: the fields there mean
 // something only in a trailer.
 constexpr std::size_t kBlankFrom = records::TrailerRecord::reserved_text_offset;
@@ -27,6 +25,8 @@ constexpr std::size_t kBlankFrom = records::TrailerRecord::reserved_text_offset;
 // after this many pages.
 constexpr std::int64_t kPagesBetweenEvents = 64;
 
+// A source whose trailer or chapter records point outside it is refused before anything is
+// read there.
 os::Failure damaged(const std::string& source) {
   return os::Failure(62, source + " is damaged: its records point outside the file", "", 0);
 }

@@ -322,20 +322,11 @@ void Hyperlinks::store_numbered_target() {
     double n = std::floor(text::leading_number(app_.prompt_line.ask("Ind")));
     // Only record numbers from 1 are written.
     if (!(n >= 1 && n <= 2'000'000'000)) return;
+    // A chapter without pages has no position to store.
+    if (f.List1->count() == 0) return;
+    app_.navigation.capture_location();
     os::RecordFile index(app_.directory.resolve_for_writing(kIndexFile), records::location_record_size,
                          os::RecordFile::Access::read_write);
-    records::LocationRecord rec(app_.location_buffer);
-    int page_index = f.List1->list_index();
-    int chapter_index = f.List3->list_index();
-    rec.set_book_file(app_.current_book_file);
-    rec.set_page_record(static_cast<float>(
-        static_cast<std::int64_t>(app_.reader.first_page_before()) + page_index + 1));
-    rec.set_page_index(static_cast<float>(page_index));
-    rec.set_chapter_index(static_cast<float>(chapter_index));
-    rec.set_line_marker(static_cast<float>(app_.line_marker));
-    rec.set_chapter_number(static_cast<float>(chapter_index + 1));
-    rec.set_chapter_scroll_value(static_cast<float>(f.VScroll2->value));
-    rec.set_chapter_scroll_max(static_cast<float>(f.VScroll2->maximum));
     index.write(static_cast<std::int64_t>(n), app_.location_buffer);
     index.sync();
     index.close();
