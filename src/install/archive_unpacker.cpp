@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "os/failure.hpp"
+#include "os/posix_file.hpp"
 #include "os/signals.hpp"
 
 namespace install {
@@ -203,6 +204,14 @@ std::string why(archive* a) {
 UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
                             const os::CopyProgress& progress) {
   UnpackResult result;
+  // Opened as every file of the reader is: only a regular file, and never waiting (a FIFO
+  // named like a package is no archive). The descriptor outlives the archive reader.
+  os::detail::FileDescriptor fd;
+  try {
+    fd = os::detail::open_file(file, os::detail::OpenMode::read);
+  } catch (const os::Failure&) {
+    return result;
+  }
   Reader reader{archive_read_new()};
   if (reader.a == nullptr) throw std::bad_alloc();
   archive_read_support_format_zip(reader.a);
@@ -212,7 +221,7 @@ UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
   archive_read_support_filter_gzip(reader.a);
   archive_read_support_filter_bzip2(reader.a);
   archive_read_support_filter_xz(reader.a);
-  if (archive_read_open_filename(reader.a, file.c_str(), kReadBlock) != ARCHIVE_OK) return result;
+  if (archive_read_open_fd(reader.a, fd.get(), kReadBlock) != ARCHIVE_OK) return result;
   result.archive = true;
 
   Unpacker unpacker(reader.a, directory, progress);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "os/failure.hpp"
 #include "os/files.hpp"
 #include "os/names.hpp"
+#include "os/posix_file.hpp"
 
 namespace install {
 namespace {
@@ -41,10 +41,15 @@ void unless_there(F&& step) {
 
 // A program of this platform: an ELF file or a script that names its interpreter.
 bool native_program(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[4] = {};
-  in.read(head, sizeof head);
-  std::string_view got(head, static_cast<std::size_t>(in.gcount()));
+  unsigned char head[4] = {};
+  std::size_t n = 0;
+  try {
+    os::detail::FileDescriptor fd = os::detail::open_file(path, os::detail::OpenMode::read);
+    n = os::detail::read_at(fd.get(), 0, head, sizeof head);
+  } catch (const os::Failure&) {
+    return false;  // not a regular file that can be read: nothing to run
+  }
+  std::string_view got(reinterpret_cast<const char*>(head), n);
   return got ==
              "\x7f"
              "ELF" ||
