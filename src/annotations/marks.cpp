@@ -1,7 +1,6 @@
 #include "annotations/marks.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "app/app.hpp"
@@ -17,42 +16,7 @@ namespace annotations {
 namespace {
 
 using records::location_record_size;
-
-// Every whole record of a location file, read at once.
-std::vector<unsigned char> read_records(const std::filesystem::path& path) {
-  os::RecordFile file(path, location_record_size, os::RecordFile::Access::read);
-  return file.read_all();
-}
-
-// A location file as a scan finds it: its whole records, or empty (0 bytes) and to be deleted.
-struct ScannedFile {
-  bool empty = false;
-  std::vector<unsigned char> bytes;
-};
-
-ScannedFile scan_file(const std::filesystem::path& path) {
-  os::RecordFile file(path, location_record_size, os::RecordFile::Access::read);
-  ScannedFile scanned;
-  scanned.empty = file.length() == 0;
-  if (!scanned.empty) scanned.bytes = file.read_all();
-  return scanned;
-}
-
-std::size_t record_count(const std::vector<unsigned char>& bytes) {
-  return bytes.size() / location_record_size;
-}
-
-records::ConstLocationRecord record_at(const std::vector<unsigned char>& bytes, std::size_t i) {
-  return records::ConstLocationRecord(
-      std::span<const unsigned char, location_record_size>(bytes.data() + i * location_record_size,
-                                                           location_record_size));
-}
-
-// Loads record i into the reader's location buffer, as reading a record does.
-void load_into(records::LocationBuffer& buffer, const std::vector<unsigned char>& bytes,
-               std::size_t i) {
-  std::memcpy(buffer.data(), bytes.data() + i * location_record_size, location_record_size);
-}
+using records::read_location_records;
 
 std::string upper_trimmed(std::string_view s) { return text::upper(text::trim(s)); }
 
@@ -111,24 +75,23 @@ void Marks::load_marker_list() {
     std::vector<std::string> names;
     std::size_t longest = 0;
     bool any_file = false;
-    std::vector<unsigned char> last;
+    records::LocationRecords last;
     for (const std::string& file : app_.directory.list_matching(active_pattern())) {
       any_file = true;
-      ScannedFile scanned = scan_file(app_.directory.resolve_inside(file));
-      if (scanned.empty) {
+      records::LocationRecords scanned = read_location_records(app_.directory.resolve_inside(file));
+      if (scanned.empty_file) {
         app_.directory.remove_file(file);
         continue;
       }
-      std::vector<unsigned char>& bytes = scanned.bytes;
-      for (std::size_t i = 0; i < record_count(bytes); ++i) {
-        std::string_view name = record_at(bytes, i).name_raw();
+      for (std::size_t i = 0; i < scanned.count(); ++i) {
+        std::string_view name = scanned.at(i).name_raw();
         names.emplace_back(name);
         longest = std::max(longest, text::trim(name).size());
       }
-      if (!bytes.empty()) last = std::move(bytes);
+      if (scanned.count() > 0) last = std::move(scanned);
     }
     // The buffer holds the last record read, as after reading them one by one.
-    if (!last.empty()) load_into(app_.location_buffer, last, record_count(last) - 1);
+    if (last.count() > 0) last.load_into(app_.location_buffer, last.count() - 1);
     forms::ListBox& list = marker_list.list();
     list.set_stored_items(std::move(names));
     if (any_file) {
@@ -231,10 +194,10 @@ void Marks::set_hyperflag() {
     if (name.empty()) return finish();
     // Only this book's flags are compared; each record read passes through the buffer.
     if (app_.directory.file_exists(file)) {
-      std::vector<unsigned char> bytes = read_records(app_.directory.resolve_inside(file));
-      for (std::size_t i = 0; i < record_count(bytes); ++i) {
-        load_into(app_.location_buffer, bytes, i);
-        if (text::rtrim(record_at(bytes, i).name_raw()) == name) {
+      records::LocationRecords flags = read_location_records(app_.directory.resolve_inside(file));
+      for (std::size_t i = 0; i < flags.count(); ++i) {
+        flags.load_into(app_.location_buffer, i);
+        if (text::rtrim(flags.at(i).name_raw()) == name) {
           app_.ui.message_box(name + " USED");
           return finish();
         }
@@ -254,18 +217,18 @@ void Marks::delete_mark(std::string_view selected) {
     std::string name = text::trim(selected);
     for (const std::string& file : app_.directory.list_matching(active_pattern())) {
       std::filesystem::path path = app_.directory.resolve_inside(file);
-      std::vector<unsigned char> bytes = read_records(path);
-      std::size_t count = record_count(bytes);
+      records::LocationRecords marks = read_location_records(path);
+      std::size_t count = marks.count();
       bool holds = false;
       for (std::size_t i = 0; i < count && !holds; ++i)
-        holds = text::trim(record_at(bytes, i).name_raw()) == name;
+        holds = text::trim(marks.at(i).name_raw()) == name;
       if (!holds) continue;
       // The kept records replace the file in one step: at every moment either the old file
       // or the new one is there, complete.
       os::ReplaceFile out(app_.directory.resolve_for_writing(file));
       for (std::size_t i = 0; i < count; ++i)
-        if (text::trim(record_at(bytes, i).name_raw()) != name)
-          out.write(bytes.data() + i * location_record_size, location_record_size);
+        if (text::trim(marks.at(i).name_raw()) != name)
+          out.write(marks.at(i).data(), location_record_size);
       out.commit();
       load_marker_list();
       return;
@@ -311,15 +274,14 @@ void Marks::find_mark_and_go(std::string_view name, std::string_view first_file,
                              [&](const std::string& f) { return text::iequals(f, first_file); });
     if (from == files.end()) from = files.begin();
     for (auto it = from; it != files.end(); ++it) {
-      ScannedFile scanned = scan_file(app_.directory.resolve_inside(*it));
-      if (scanned.empty) {
+      records::LocationRecords scanned = read_location_records(app_.directory.resolve_inside(*it));
+      if (scanned.empty_file) {
         app_.directory.remove_file(*it);
         continue;
       }
-      const std::vector<unsigned char>& bytes = scanned.bytes;
-      for (std::size_t i = 0; i < record_count(bytes); ++i) {
-        load_into(app_.location_buffer, bytes, i);
-        records::ConstLocationRecord rec = record_at(bytes, i);
+      for (std::size_t i = 0; i < scanned.count(); ++i) {
+        scanned.load_into(app_.location_buffer, i);
+        records::ConstLocationRecord rec = scanned.at(i);
         if (upper_trimmed(rec.name_raw()) != wanted) continue;
         std::string book(rec.book_file());
         if (book != app_.current_book_file) {

@@ -4,7 +4,9 @@
 // search fills one. All numbers are stored as SINGLE values holding whole numbers.
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "records/book_records.hpp"
 
@@ -63,5 +65,24 @@ using ConstLocationRecord = BasicLocationRecord<const unsigned char>;
 
 // A record with blank texts and all numbers 0 (what the reader's buffer holds before any read).
 LocationBuffer blank_location();
+
+// A location file (.MRK, .HRK) as a scan of it finds it: every whole record, read at once (a
+// damaged tail shorter than a record is left out), and whether the file is empty (0 bytes),
+// which every scan deletes.
+struct LocationRecords {
+  bool empty_file = false;
+  std::vector<unsigned char> bytes;
+
+  std::size_t count() const { return bytes.size() / location_record_size; }
+  ConstLocationRecord at(std::size_t i) const {
+    return ConstLocationRecord(std::span<const unsigned char, location_record_size>(
+        bytes.data() + i * location_record_size, location_record_size));
+  }
+  // Record i into the reader's location buffer, as reading that record does.
+  void load_into(LocationBuffer& buffer, std::size_t i) const;
+};
+
+// Reads the file at `path` (Failure 53 when missing).
+LocationRecords read_location_records(const std::filesystem::path& path);
 
 }  // namespace records

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "app/app.hpp"
@@ -29,11 +28,6 @@ std::string glyph(unsigned char c) { return std::string(1, static_cast<char>(c))
 std::string legend() {
   return glyph(kCurrent) + " = Current Loc     " + glyph(kMark) + " = Book Mark     " +
          glyph(kReturn) + " = Return Mark";
-}
-
-records::ConstLocationRecord mark_at(const std::vector<unsigned char>& bytes, std::size_t i) {
-  return records::ConstLocationRecord(std::span<const unsigned char, records::location_record_size>(
-      bytes.data() + i * records::location_record_size, records::location_record_size));
 }
 
 // The row of page index i (from 0) of a chapter in a book whose longest chapter has `longest`
@@ -156,15 +150,10 @@ void Overview::draw_overview() {
   });
 }
 
-Overview::MarkFile Overview::read_mark_file() const {
-  MarkFile scanned;
+records::LocationRecords Overview::read_mark_file() const {
   std::string file = app_.marks.mark_file_name();
-  if (!app_.directory.file_exists(file)) return scanned;
-  os::RecordFile marks(app_.directory.resolve_inside(file), records::location_record_size,
-                       os::RecordFile::Access::read);
-  scanned.empty = marks.length() == 0;
-  scanned.bytes = marks.read_all();
-  return scanned;
+  if (!app_.directory.file_exists(file)) return {};
+  return records::read_location_records(app_.directory.resolve_inside(file));
 }
 
 void Overview::draw_at(double column, double row, unsigned char g) {
@@ -172,9 +161,9 @@ void Overview::draw_at(double column, double row, unsigned char g) {
   app_.form2().Picture2->put_cell(static_cast<int>(column), static_cast<int>(row), g);
 }
 
-void Overview::draw_marks(const std::vector<unsigned char>& marks) {
-  for (std::size_t i = 0; i < marks.size() / records::location_record_size; ++i) {
-    records::ConstLocationRecord mark = mark_at(marks, i);
+void Overview::draw_marks(const records::LocationRecords& marks) {
+  for (std::size_t i = 0; i < marks.count(); ++i) {
+    records::ConstLocationRecord mark = marks.at(i);
     std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
     if (!chapter) continue;
     draw_at(static_cast<double>(*chapter) - overview_scroll_,
@@ -190,8 +179,8 @@ void Overview::draw_chart() {
   const std::string grid(kGridWidth, static_cast<char>(kLine));
   for (int row = first_bar_row; row <= last_row; ++row) picture.print_at(0, row, grid);
 
-  MarkFile marks = read_mark_file();
-  std::size_t mark_count = marks.bytes.size() / records::location_record_size;
+  records::LocationRecords marks = read_mark_file();
+  std::size_t mark_count = marks.count();
 
   const search::ReturnPoints& points = app_.search.return_points;
   int returns = 0, returns_here = 0;
@@ -216,8 +205,8 @@ void Overview::draw_chart() {
   }
 
   // A mark file left empty goes, as every scan of the marks removes one.
-  if (marks.empty) app_.directory.remove_file(app_.marks.mark_file_name());
-  draw_marks(marks.bytes);
+  if (marks.empty_file) app_.directory.remove_file(app_.marks.mark_file_name());
+  draw_marks(marks);
 
   for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
     const search::ReturnPoint& point = points.point(p);
@@ -294,13 +283,13 @@ void Overview::click(int x, int y) {
 }
 
 bool Overview::go_to_clicked_mark(int x, int y) {
-  std::vector<unsigned char> marks = read_mark_file().bytes;
-  for (std::size_t i = 0; i < marks.size() / records::location_record_size; ++i) {
-    records::ConstLocationRecord mark = mark_at(marks, i);
+  records::LocationRecords marks = read_mark_file();
+  for (std::size_t i = 0; i < marks.count(); ++i) {
+    records::ConstLocationRecord mark = marks.at(i);
     std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
     if (!chapter || *chapter < 0 || *chapter != x || overview_row(mark.page_index(), book_.longest) != y)
       continue;
-    std::memcpy(app_.location_buffer.data(), mark.data(), records::location_record_size);
+    marks.load_into(app_.location_buffer, i);
     app_.marks.marker_list.list().set_list_index(static_cast<int>(i));
     app_.navigation.go_to_location();
     return true;

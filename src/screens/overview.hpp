@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "records/location_record.hpp"
+
 namespace app {
 class App;
 }
@@ -48,15 +50,10 @@ class Overview {
   void disable_window();
   void place_picture();
   void draw_chart();
-  void draw_marks(const std::vector<unsigned char>& marks);
+  void draw_marks(const records::LocationRecords& marks);
   void draw_at(double column, double row, unsigned char glyph);
-  // The open book's mark file of the active kind: its whole records, and whether it is empty
-  // (0 bytes) and to be removed.
-  struct MarkFile {
-    bool empty = false;
-    std::vector<unsigned char> bytes;
-  };
-  MarkFile read_mark_file() const;
+  // The open book's mark file of the active kind (no records when there is none).
+  records::LocationRecords read_mark_file() const;
 
   void key_down(int& code);
   // Closes the chart and shows the page that was on display when it opened.
