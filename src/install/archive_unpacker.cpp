@@ -206,9 +206,9 @@ UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
   UnpackResult result;
   // Opened as every file of the reader is: only a regular file, and never waiting (a FIFO
   // named like a package is no archive). The descriptor outlives the archive reader.
-  os::detail::FileDescriptor fd;
+  os::FileDescriptor fd;
   try {
-    fd = os::detail::open_file(file, os::detail::OpenMode::read);
+    fd = os::open_file(file, os::OpenMode::read);
   } catch (const os::Failure&) {
     return result;
   }

@@ -44,8 +44,8 @@ bool native_program(const fs::path& path) {
   unsigned char head[4] = {};
   std::size_t n = 0;
   try {
-    os::detail::FileDescriptor fd = os::detail::open_file(path, os::detail::OpenMode::read);
-    n = os::detail::read_at(fd.get(), 0, head, sizeof head);
+    os::FileDescriptor fd = os::open_file(path, os::OpenMode::read);
+    n = os::read_at(fd.get(), 0, head, sizeof head);
   } catch (const os::Failure&) {
     return false;  // not a regular file that can be read: nothing to run
   }

@@ -73,15 +73,15 @@ int run_program(const std::vector<std::string>& argv, const std::filesystem::pat
 CapturedOutput capture_output(const std::vector<std::string>& argv,
                               const std::filesystem::path& cwd, std::size_t limit) {
   CapturedOutput result{127, {}};
-  detail::FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return result;
-  detail::FileDescriptor read_end(ends[0]);
-  detail::FileDescriptor write_end(ends[1]);
+  FileDescriptor read_end(ends[0]);
+  FileDescriptor write_end(ends[1]);
 
   pid_t pid =
       detail::start_program(argv, cwd, {null_input.get(), write_end.get(), write_end.get()});
-  write_end = detail::FileDescriptor();  // the reader keeps only the read end
+  write_end = FileDescriptor();  // the reader keeps only the read end
   if (pid < 0) return result;
 
   char chunk[4096];
@@ -98,8 +98,8 @@ CapturedOutput capture_output(const std::vector<std::string>& argv,
 
 int run_program_to_file(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
                         const std::filesystem::path& output) {
-  detail::FileDescriptor out = detail::open_file(output, detail::OpenMode::create_new);
-  detail::FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  FileDescriptor out = open_file(output, OpenMode::create_new);
+  FileDescriptor null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   return detail::wait_program(
       detail::start_program(argv, cwd, {null_input.get(), out.get(), out.get()}));
 }

@@ -27,7 +27,7 @@ JoinedFile::JoinedFile(std::filesystem::path target)
 
 void JoinedFile::append(const std::filesystem::path& source, const CopyProgress& progress) {
   if (!temporary_.is_open()) throw Failure(52);
-  detail::FileDescriptor in = detail::open_file(source, detail::OpenMode::read);
+  FileDescriptor in = open_file(source, OpenMode::read);
   struct stat source_st {};
   struct stat target_st {};
   if (::fstat(in.get(), &source_st) != 0) throw failure_from_errno(errno);
@@ -58,9 +58,9 @@ void JoinedFile::append(const std::filesystem::path& source, const CopyProgress&
       if (n > 0) detail::note_written(n);
     } else {
       buffer.resize(kBuffer);
-      n = detail::read_some(in.get(), buffer.data(), buffer.size());
+      n = read_some(in.get(), buffer.data(), buffer.size());
       if (n > 0)
-        detail::write_all(temporary_.fd(), reinterpret_cast<const char*>(buffer.data()), n);
+        write_all(temporary_.fd(), reinterpret_cast<const char*>(buffer.data()), n);
     }
     if (n == 0) break;
     size_ += n;
@@ -70,7 +70,7 @@ void JoinedFile::append(const std::filesystem::path& source, const CopyProgress&
 
 void JoinedFile::write(std::string_view bytes) {
   if (!temporary_.is_open()) throw Failure(52);
-  detail::write_all(temporary_.fd(), bytes.data(), bytes.size());
+  write_all(temporary_.fd(), bytes.data(), bytes.size());
   size_ += bytes.size();
 }
 

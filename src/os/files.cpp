@@ -62,7 +62,7 @@ CreateOnce create_file_once(const std::filesystem::path& path,
   for (std::uint64_t left = count; left > 0;) {
     check_stop();
     std::uint64_t n = std::min(left, per_block);
-    detail::write_all(temporary.fd(), reinterpret_cast<const char*>(block.data()),
+    write_all(temporary.fd(), reinterpret_cast<const char*>(block.data()),
                       static_cast<std::size_t>(n) * record.size());
     left -= n;
   }
@@ -76,11 +76,11 @@ CreateOnce create_file_once(const std::filesystem::path& path,
 }
 
 void append_whole(const std::filesystem::path& path, std::string_view bytes) {
-  detail::FileDescriptor fd = detail::open_file(path, detail::OpenMode::append);
+  FileDescriptor fd = open_file(path, OpenMode::append);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw failure_from_errno(errno);
   try {
-    detail::write_all(fd.get(), bytes.data(), bytes.size());
+    write_all(fd.get(), bytes.data(), bytes.size());
   } catch (...) {
     // What did go out is taken back; the failure of the write is the one to tell.
     while (::ftruncate(fd.get(), st.st_size) != 0 && errno == EINTR) {

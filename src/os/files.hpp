@@ -33,7 +33,7 @@ CreateOnce create_file_once(const std::filesystem::path& path,
                             std::span<const unsigned char> record, std::uint64_t count);
 
 // Adds `bytes` at the end of the file (created when missing; only a regular file, never through
-// a symbolic link, as os::detail::open_file's append mode) in one write. When the write fails
+// a symbolic link, as os::open_file's append mode) in one write. When the write fails
 // part way (a full disk), the file is cut back to the length it had, so it never ends in a part
 // of what was to be added. Failures as os::Failure; the path is used as given.
 void append_whole(const std::filesystem::path& path, std::string_view bytes);

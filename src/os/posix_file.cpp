@@ -10,7 +10,7 @@
 #include "os/names.hpp"
 #include "os/write_faults.hpp"
 
-namespace os::detail {
+namespace os {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
@@ -115,10 +115,10 @@ namespace {
 
 // One write call (a positioned one when offset >= 0) through the write fault seam.
 ssize_t write_once(int fd, const void* data, std::size_t size, off_t offset) {
-  std::size_t allowed = allowed_write(size);
+  std::size_t allowed = detail::allowed_write(size);
   if (allowed == 0) return -1;
   ssize_t n = offset >= 0 ? ::pwrite(fd, data, allowed, offset) : ::write(fd, data, allowed);
-  if (n > 0) note_written(static_cast<std::size_t>(n));
+  if (n > 0) detail::note_written(static_cast<std::size_t>(n));
   return n;
 }
 
@@ -154,4 +154,4 @@ void sync_file(int fd) {
   }
 }
 
-}  // namespace os::detail
+}  // namespace os

@@ -1,12 +1,14 @@
 #pragma once
-// Helpers shared by the file classes of os/: a file descriptor owner, opening with the
-// platform's naming rules, and complete reads and writes with failures as os::Failure.
+// Plain files by descriptor, for the file classes of os/ and for the readers above it that
+// read a file in blocks of their own (the page scanner, figure and chart files, packages): a
+// file descriptor owner, opening with the reader's rules for what may be opened, and complete
+// reads and writes with failures as os::Failure.
 #include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
 
-namespace os::detail {
+namespace os {
 
 class FileDescriptor {
  public:
@@ -67,4 +69,4 @@ void write_all(int fd, const char* data, std::size_t size);
 // fsync, failures as os::Failure.
 void sync_file(int fd);
 
-}  // namespace os::detail
+}  // namespace os

@@ -42,25 +42,25 @@ void Printer::start_job() {
     // descriptor waits again (for a slow device) only once it is open.
     int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw device_fault();
-    out_ = detail::FileDescriptor(fd);
+    out_ = FileDescriptor(fd);
     int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-      out_ = detail::FileDescriptor();
+      out_ = FileDescriptor();
       throw device_fault();
     }
     return;
   }
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throw device_fault();
-  detail::FileDescriptor read_end(ends[0]);
-  detail::FileDescriptor write_end(ends[1]);
+  FileDescriptor read_end(ends[0]);
+  FileDescriptor write_end(ends[1]);
   // The command's messages ("request id is …") would land on the screen; keep them aside.
-  messages_ = detail::FileDescriptor(::memfd_create("printer-messages", MFD_CLOEXEC));
+  messages_ = FileDescriptor(::memfd_create("printer-messages", MFD_CLOEXEC));
   int messages = messages_.is_open() ? messages_.get() : -1;
   child_ = detail::start_program({"/bin/sh", "-c", target_.substr(1)}, {},
                                  {read_end.get(), messages, messages});
   if (child_ < 0) {
-    messages_ = detail::FileDescriptor();
+    messages_ = FileDescriptor();
     throw device_fault();
   }
   out_ = std::move(write_end);
@@ -80,7 +80,7 @@ int Printer::finish_job() {
       char chunk[kMessageLimit];
       ssize_t n = ::pread(messages_.get(), chunk, sizeof chunk, 0);
       if (n > 0) last_output_.assign(chunk, static_cast<std::size_t>(n));
-      messages_ = detail::FileDescriptor();
+      messages_ = FileDescriptor();
     }
   }
   return closed ? status : -1;
@@ -97,7 +97,7 @@ void Printer::print_line(std::string_view cp850_line) {
   line += "\r\n";
   detail::SigpipeIgnored guard;
   try {
-    detail::write_all(out_.get(), line.data(), line.size());
+    write_all(out_.get(), line.data(), line.size());
   } catch (const Failure&) {
     fail();
   }

@@ -48,8 +48,8 @@ class Printer {
   [[noreturn]] void fail();
 
   std::string target_;
-  detail::FileDescriptor out_;       // the pipe into the command, or the file
-  detail::FileDescriptor messages_;  // the command's standard output and error
+  FileDescriptor out_;       // the pipe into the command, or the file
+  FileDescriptor messages_;  // the command's standard output and error
   pid_t child_ = -1;
   std::string last_output_;
 };

@@ -15,8 +15,8 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
   if (record_length == 0 ||
       record_length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw Failure(5);
-  fd_ = detail::open_file(
-      path, access == Access::read ? detail::OpenMode::read : detail::OpenMode::read_write);
+  fd_ = open_file(
+      path, access == Access::read ? OpenMode::read : OpenMode::read_write);
 }
 
 int RecordFile::fd() const {
@@ -51,7 +51,7 @@ off_t RecordFile::offset_of(std::int64_t n, std::size_t size) const {
 void RecordFile::read(std::int64_t n, std::span<unsigned char> out) const {
   int descriptor = fd();
   off_t offset = offset_of(n, out.size());
-  std::size_t got = detail::read_at(descriptor, offset, out.data(), out.size());
+  std::size_t got = read_at(descriptor, offset, out.data(), out.size());
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
@@ -61,7 +61,7 @@ void RecordFile::read_run(std::int64_t n, std::span<unsigned char> out) const {
   off_t offset = offset_of(n, 0);
   if (out.size() > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - offset))
     throw Failure(63);
-  std::size_t got = detail::read_at(descriptor, offset, out.data(), out.size());
+  std::size_t got = read_at(descriptor, offset, out.data(), out.size());
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
@@ -69,7 +69,7 @@ std::vector<unsigned char> RecordFile::read_all() const {
   int descriptor = fd();
   std::int64_t count = record_count();
   std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * record_length_);
-  std::size_t got = detail::read_at(descriptor, 0, bytes.data(), bytes.size());
+  std::size_t got = read_at(descriptor, 0, bytes.data(), bytes.size());
   // A file that shrank meanwhile gives what it still holds, in whole records.
   bytes.resize(got - got % record_length_);
   return bytes;
@@ -79,11 +79,11 @@ void RecordFile::write(std::int64_t n, std::span<const unsigned char> in) {
   int descriptor = fd();
   off_t offset = offset_of(n, in.size());
   if (access_ == Access::read) throw Failure(54);
-  detail::write_at(descriptor, offset, in.data(), in.size());
+  write_at(descriptor, offset, in.data(), in.size());
 }
 
 void RecordFile::sync() {
-  detail::sync_file(fd());
+  sync_file(fd());
 }
 
 void RecordFile::close() {

@@ -23,7 +23,7 @@ class RecordFile {
   // it for reading and writing and creates it when missing (Failure 64 for a name that is not
   // a valid short name). A record length of 0 is Failure 5. Only regular files are opened, and
   // read_write never through a symbolic link: anything else is Failure 75 (see
-  // os::detail::open_file).
+  // os::open_file).
   RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access);
   RecordFile(RecordFile&&) noexcept = default;
   RecordFile& operator=(RecordFile&&) noexcept = default;
@@ -65,7 +65,7 @@ class RecordFile {
   off_t offset_of(std::int64_t n, std::size_t size) const;
   int fd() const;
 
-  detail::FileDescriptor fd_;
+  FileDescriptor fd_;
   std::size_t record_length_;
   Access access_;
 };

@@ -27,7 +27,7 @@ std::string file_name_of(const std::filesystem::path& target) {
   return name;
 }
 
-detail::FileDescriptor open_directory(const std::filesystem::path& target) {
+FileDescriptor open_directory(const std::filesystem::path& target) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   int fd;
@@ -38,7 +38,7 @@ detail::FileDescriptor open_directory(const std::filesystem::path& target) {
     if (errno == ENOENT || errno == ENOTDIR) throw Failure(76);
     throw failure_from_errno(errno);
   }
-  return detail::FileDescriptor(fd);
+  return FileDescriptor(fd);
 }
 
 off_t checked_offset(std::uint64_t offset, std::size_t size) {
@@ -143,7 +143,7 @@ int ReplaceFile::fd() const {
 
 void ReplaceFile::flush() {
   if (buffer_.empty()) return;
-  detail::write_at(fd(), checked_offset(flushed_, buffer_.size()), buffer_.data(), buffer_.size());
+  os::write_at(fd(), checked_offset(flushed_, buffer_.size()), buffer_.data(), buffer_.size());
   flushed_ += buffer_.size();
   buffer_.clear();
 }
@@ -153,7 +153,7 @@ void ReplaceFile::write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (buffer_.size() + size > kWriteBuffer) flush();
   if (size >= kWriteBuffer) {
-    detail::write_at(descriptor, checked_offset(flushed_, size), bytes, size);
+    os::write_at(descriptor, checked_offset(flushed_, size), bytes, size);
     flushed_ += size;
   } else {
     buffer_.insert(buffer_.end(), bytes, bytes + size);
@@ -175,7 +175,7 @@ void ReplaceFile::write_at(std::uint64_t offset, const void* data, std::size_t s
   int descriptor = fd();
   off_t at = checked_offset(offset, size);
   flush();
-  detail::write_at(descriptor, at, static_cast<const unsigned char*>(data), size);
+  os::write_at(descriptor, at, static_cast<const unsigned char*>(data), size);
   end_ = std::max(end_, offset + size);
   flushed_ = end_;
 }

@@ -21,13 +21,13 @@ bool is_blank(int c) {
 // ---- TextInput ----
 
 TextInput::TextInput(const std::filesystem::path& path)
-    : fd_(detail::open_file(path, detail::OpenMode::read)), buffer_(kBufferSize) {}
+    : fd_(open_file(path, OpenMode::read)), buffer_(kBufferSize) {}
 
 int TextInput::peek() const {
   if (ended_) return -1;
   if (position_ == filled_) {
     if (!fd_.is_open()) throw Failure(52);
-    filled_ = detail::read_some(fd_.get(), buffer_.data(), buffer_.size());
+    filled_ = read_some(fd_.get(), buffer_.data(), buffer_.size());
     position_ = 0;
     if (filled_ == 0) {
       ended_ = true;
@@ -136,14 +136,14 @@ void TextInput::close() {
 
 namespace {
 
-detail::OpenMode open_mode(TextOutput::Mode mode) {
+OpenMode open_mode(TextOutput::Mode mode) {
   switch (mode) {
     case TextOutput::Mode::append:
-      return detail::OpenMode::append;
+      return OpenMode::append;
     case TextOutput::Mode::create_new:
-      return detail::OpenMode::create_new;
+      return OpenMode::create_new;
     default:
-      return detail::OpenMode::write_truncate;
+      return OpenMode::write_truncate;
   }
 }
 
@@ -154,7 +154,7 @@ TextOutput::TextOutput(const std::filesystem::path& path, Mode mode) : mode_(mod
     if (!is_dos_name(path.filename().string())) throw Failure(64);
     replace_ = std::make_unique<ReplaceFile>(path);
   } else {
-    fd_ = detail::open_file(path, open_mode(mode));
+    fd_ = open_file(path, open_mode(mode));
   }
 }
 
@@ -206,11 +206,11 @@ void TextOutput::flush() {
   if (replace_ != nullptr)
     replace_->write(data);
   else
-    detail::write_all(fd_.get(), data.data(), data.size());
+    write_all(fd_.get(), data.data(), data.size());
 }
 
 void TextOutput::discard() noexcept {
-  fd_ = detail::FileDescriptor();
+  fd_ = FileDescriptor();
   replace_.reset();
   pending_.clear();
 }

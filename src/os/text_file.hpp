@@ -54,7 +54,7 @@ class TextInput {
   std::string read_item(bool numeric);
   void append(std::string& out, int c) const;
 
-  detail::FileDescriptor fd_;
+  FileDescriptor fd_;
   mutable std::vector<unsigned char> buffer_;
   mutable std::size_t position_ = 0;
   mutable std::size_t filled_ = 0;
@@ -96,7 +96,7 @@ class TextOutput {
   void discard() noexcept;
 
   Mode mode_;
-  detail::FileDescriptor fd_;
+  FileDescriptor fd_;
   std::unique_ptr<ReplaceFile> replace_;
   std::string pending_;
 };

@@ -34,10 +34,10 @@ std::optional<float> ChartFile::find_in_index(const std::string& upper_name) con
   std::optional<std::int32_t> last =
       text::checked_int(static_cast<double>(length) / chart_index_record_size);
   if (!last || *last < 1) return std::nullopt;
-  os::detail::FileDescriptor fd = os::detail::open_file(path_, os::detail::OpenMode::read);
+  os::FileDescriptor fd = os::open_file(path_, os::OpenMode::read);
   auto read_index = [&](std::int64_t first, std::int64_t count, std::vector<unsigned char>& out) {
     out.assign(static_cast<std::size_t>(count) * chart_index_record_size, 0);
-    os::detail::read_at(fd.get(), static_cast<off_t>((first - 1) * static_cast<std::int64_t>(chart_index_record_size)),
+    os::read_at(fd.get(), static_cast<off_t>((first - 1) * static_cast<std::int64_t>(chart_index_record_size)),
                         out.data(), out.size());
   };
   std::vector<unsigned char> block;

@@ -13,14 +13,14 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& path)
-    : fd_(os::detail::open_file(path, os::detail::OpenMode::read)), buffer_(kBufferSize) {}
+    : fd_(os::open_file(path, os::OpenMode::read)), buffer_(kBufferSize) {}
 
 int LineReader::peek() {
   if (position_ < filled_) return buffer_[position_];
   if (ended_) return -1;
   buffer_offset_ += filled_;
   position_ = 0;
-  filled_ = os::detail::read_some(fd_.get(), buffer_.data(), buffer_.size());
+  filled_ = os::read_some(fd_.get(), buffer_.data(), buffer_.size());
   if (filled_ == 0) {
     ended_ = true;
     return -1;

@@ -28,7 +28,7 @@ class LineReader {
 
  private:
   int peek();
-  os::detail::FileDescriptor fd_;
+  os::FileDescriptor fd_;
   std::vector<unsigned char> buffer_;
   std::size_t position_ = 0, filled_ = 0;
   std::uint64_t buffer_offset_ = 0;  // of buffer_[0] in the file

@@ -155,10 +155,10 @@ void FigureViewer::rewrite_header(const std::string& file_name) {
   os::ReplaceFile out(app_.directory.resolve_for_writing(file_name));
   out.write(header);
   if (rest != std::numeric_limits<std::uint64_t>::max()) {
-    os::detail::FileDescriptor fd = os::detail::open_file(path, os::detail::OpenMode::read);
+    os::FileDescriptor fd = os::open_file(path, os::OpenMode::read);
     std::vector<unsigned char> block(256 * 1024);
     for (std::uint64_t at = rest;;) {
-      std::size_t got = os::detail::read_at(fd.get(), static_cast<off_t>(at), block.data(), block.size());
+      std::size_t got = os::read_at(fd.get(), static_cast<off_t>(at), block.data(), block.size());
       if (got == 0) break;
       out.write(block.data(), got);
       at += got;

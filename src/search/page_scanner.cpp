@@ -16,7 +16,7 @@ constexpr std::size_t record_size = records::page_record_size;
 }  // namespace
 
 PageScanner::PageScanner(const std::filesystem::path& path, std::size_t block_size)
-    : fd_(os::detail::open_file(path, os::detail::OpenMode::read)),
+    : fd_(os::open_file(path, os::OpenMode::read)),
       records_per_block_(std::max<std::size_t>(1, block_size / record_size)),
       buffer_(records_per_block_ * record_size) {
   // The search reads the file front to back: a larger read-ahead. Only advice, so a refusal
@@ -56,7 +56,7 @@ void PageScanner::read_block() {
   const std::size_t wanted = count * record_size;
   std::size_t got = 0;
   if (!beyond_end_) {
-    got = os::detail::read_at(
+    got = os::read_at(
         fd_.get(), static_cast<off_t>((current_ - 1) * static_cast<std::int64_t>(record_size)),
         buffer_.data(), wanted);
     // Fewer bytes only at the end of the file: the rest of the range reads as zeros.

@@ -25,7 +25,7 @@ class PageScanner {
   // 384 records, 450 KB.
   static constexpr std::size_t default_block_size = 384 * records::page_record_size;
 
-  // Opens the book file read-only (os::detail::open_file: Failure 53 when missing, 75 for what
+  // Opens the book file read-only (os::open_file: Failure 53 when missing, 75 for what
   // is not a regular file). The block size is rounded down to whole records, at least one.
   explicit PageScanner(const std::filesystem::path& path,
                        std::size_t block_size = default_block_size);
@@ -50,7 +50,7 @@ class PageScanner {
  private:
   void read_block();
 
-  os::detail::FileDescriptor fd_;
+  os::FileDescriptor fd_;
   std::size_t records_per_block_;
   std::vector<unsigned char> buffer_;
   std::int64_t current_ = 0, last_ = -1;
