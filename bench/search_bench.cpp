@@ -23,8 +23,8 @@
 #include "bench_support.hpp"
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
+#include "records/page_scanner.hpp"
 #include "search/line_matcher.hpp"
-#include "search/page_scanner.hpp"
 
 namespace {
 
@@ -153,7 +153,7 @@ PageRange page_range(const std::filesystem::path& path) {
 }
 
 // The lines of the book that hold `word`, the way Word Line Count counts them.
-std::int64_t count_lines(search::PageScanner& scanner, const search::LineMatcher& matcher,
+std::int64_t count_lines(records::PageScanner& scanner, const search::LineMatcher& matcher,
                          PageRange range) {
   std::int64_t lines = 0;
   scanner.start(range.first, range.last);
@@ -244,7 +244,7 @@ BENCHMARK_CAPTURE(BM_MatchPage, blank_word_base, Text::blank_word, Instructions:
 
 void BM_ScanBook(benchmark::State& state) {
   const LargeBook& book = LargeBook::get();
-  search::PageScanner scanner(book.path(), static_cast<std::size_t>(state.range(0)) * 1024);
+  records::PageScanner scanner(book.path(), static_cast<std::size_t>(state.range(0)) * 1024);
   unsigned sum = 0;
   for (auto _ : state) {
     scanner.start(book.range().first, book.range().last);
@@ -258,7 +258,7 @@ BENCHMARK(BM_ScanBook)->Arg(64)->Arg(450)->Arg(2048)->Unit(benchmark::kMilliseco
 
 void BM_CountLinesInBook(benchmark::State& state, const char* word) {
   const LargeBook& book = LargeBook::get();
-  search::PageScanner scanner(book.path());
+  records::PageScanner scanner(book.path());
   const search::LineMatcher matcher(word);
   std::int64_t lines = 0;
   for (auto _ : state) {
@@ -277,7 +277,7 @@ BENCHMARK_CAPTURE(BM_CountLinesInBook, the, " THE ")->Unit(benchmark::kMilliseco
 // For bench/search_vs_grep.sh.
 
 void write_plain_text(const std::filesystem::path& book, const std::filesystem::path& out_path) {
-  search::PageScanner scanner(book);
+  records::PageScanner scanner(book);
   const PageRange range = page_range(book);
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
   std::string chunk;
@@ -306,7 +306,7 @@ void BM_SearchVsGrep(benchmark::State& state, std::filesystem::path dir, std::st
   std::int64_t lines = 0;
   for (auto _ : state) {
     // What a search does: open the book, read its pages, match each one.
-    search::PageScanner scanner(book);
+    records::PageScanner scanner(book);
     lines = count_lines(scanner, search::LineMatcher(word), page_range(book));
     benchmark::DoNotOptimize(lines);
   }

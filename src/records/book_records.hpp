@@ -245,6 +245,16 @@ using ConstChapterRecord = BasicChapterRecord<const unsigned char>;
 using PageRecord = BasicPageRecord<unsigned char>;
 using ConstPageRecord = BasicPageRecord<const unsigned char>;
 
+// A page record as stored and its 18 lines one after the other, wherever the bytes are held (a
+// page buffer, a block of many records read at once): spans that copy nothing.
+inline constexpr std::size_t page_text_size = line_width * static_cast<std::size_t>(lines_per_page);
+using PageRecordBytes = std::span<const unsigned char, page_record_size>;
+using PageText = std::span<const unsigned char, page_text_size>;
+
+inline PageText page_text(PageRecordBytes record) {
+  return record.subspan<PageRecord::lines_offset, page_text_size>();
+}
+
 // ---------------------------------------------------------------------------------------------
 // One book file, opened read-only. Both grids read the same bytes; records beyond the end of the
 // file read as zeros. Failures are os::Failure.

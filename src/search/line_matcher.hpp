@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,11 +15,11 @@
 
 namespace search {
 
-// The 18 lines of a page as stored, one after the other.
-inline constexpr std::size_t page_text_size =
-    records::line_width * static_cast<std::size_t>(records::lines_per_page);
-using PageText = std::span<const unsigned char, page_text_size>;
-using PageRecordBytes = std::span<const unsigned char, records::page_record_size>;
+// The 18 lines of a page as stored, one after the other, and the whole record: the spans the
+// page scanner hands out.
+using records::page_text_size;
+using records::PageRecordBytes;
+using records::PageText;
 
 // The lines of one page: bit k-1 stands for line k.
 using LineMask = std::uint32_t;
@@ -51,7 +50,7 @@ class LineMatcher {
   // The lines of the page that hold the text.
   LineMask match(PageText lines) const;
   LineMask match_record(PageRecordBytes record) const {
-    return match(record.subspan<records::PageRecord::lines_offset, page_text_size>());
+    return match(records::page_text(record));
   }
 
  private:

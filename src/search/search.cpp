@@ -7,8 +7,8 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
+#include "records/page_scanner.hpp"
 #include "search/line_matcher.hpp"
-#include "search/page_scanner.hpp"
 #include "text/number_text.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
@@ -324,7 +324,7 @@ void Search::search_book() {
     // handle, its pages through the scanner's.
     const std::filesystem::path book_path = app_.directory.resolve_inside(app_.current_book_file);
     records::BookFile book(book_path);
-    PageScanner pages(book_path);
+    records::PageScanner pages(book_path);
     const std::uint64_t book_length = book.length();
     for (int c = first; c <= scan.chapters; ++c) {
       scan.chapter = c;

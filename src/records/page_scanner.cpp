@@ -1,4 +1,4 @@
-#include "search/page_scanner.hpp"
+#include "records/page_scanner.hpp"
 
 #include <fcntl.h>
 
@@ -8,10 +8,10 @@
 
 #include "os/failure.hpp"
 
-namespace search {
+namespace records {
 namespace {
 
-constexpr std::size_t record_size = records::page_record_size;
+constexpr std::size_t record_size = page_record_size;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ PageScanner::PageScanner(const std::filesystem::path& path, std::size_t block_si
     : fd_(os::open_file(path, os::OpenMode::read)),
       records_per_block_(std::max<std::size_t>(1, block_size / record_size)),
       buffer_(records_per_block_ * record_size) {
-  // The search reads the file front to back: a larger read-ahead. Only advice, so a refusal
+  // The file is read front to back: a larger read-ahead. Only advice, so a refusal
   // changes nothing.
   (void)::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -67,4 +67,4 @@ void PageScanner::read_block() {
   offset_in_block_ = 0;
 }
 
-}  // namespace search
+}  // namespace records

@@ -1,4 +1,4 @@
-#include "search/page_scanner.hpp"
+#include "records/page_scanner.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using search::PageScanner;
+using records::PageScanner;
 using testing_support::TempDir;
 
 constexpr std::size_t record_size = records::page_record_size;

@@ -1,9 +1,10 @@
 #pragma once
 // Reading a run of page records front to back for the search: the records come from the book
 // file in large positioned reads (a block of a few hundred kilobytes at a time, into one buffer
-// kept for the scanner's life) and are handed out one page at a time. Records beyond the end of
-// the file read as zeros, as everywhere in the reader. A file changed while it is scanned shows
-// the change from the next block on: the records of the block in hand are those read with it.
+// kept for the scanner's life) and are handed out one page at a time, as spans into that buffer.
+// Records beyond the end of the file read as zeros, as everywhere in the reader. A file changed
+// while it is scanned shows the change from the next block on: the records of the block in hand
+// are those read with it.
 //
 //   PageScanner pages(path);
 //   pages.start(first, last);
@@ -16,14 +17,13 @@
 
 #include "os/posix_file.hpp"
 #include "records/book_records.hpp"
-#include "search/line_matcher.hpp"
 
-namespace search {
+namespace records {
 
 class PageScanner {
  public:
   // 384 records, 450 KB.
-  static constexpr std::size_t default_block_size = 384 * records::page_record_size;
+  static constexpr std::size_t default_block_size = 384 * page_record_size;
 
   // Opens the book file read-only (os::open_file: Failure 53 when missing, 75 for what
   // is not a regular file). The block size is rounded down to whole records, at least one.
@@ -41,11 +41,9 @@ class PageScanner {
   // The current record (valid after next() gave true, until the next call of next or start).
   std::int64_t record() const { return current_; }
   PageRecordBytes page() const {
-    return PageRecordBytes(buffer_.data() + offset_in_block_, records::page_record_size);
+    return PageRecordBytes(buffer_.data() + offset_in_block_, page_record_size);
   }
-  PageText lines() const {
-    return page().subspan<records::PageRecord::lines_offset, page_text_size>();
-  }
+  PageText lines() const { return page_text(page()); }
 
  private:
   void read_block();
@@ -59,4 +57,4 @@ class PageScanner {
   bool beyond_end_ = false;  // a read of this range has reached the end of the file
 };
 
-}  // namespace search
+}  // namespace records
