@@ -9,8 +9,8 @@
 #include "os/names.hpp"
 #include "os/replace_file.hpp"
 #include "output/output.hpp"
-#include "output/page_run.hpp"
 #include "records/book_records.hpp"
+#include "records/page_scanner.hpp"
 
 namespace output {
 namespace {
@@ -50,7 +50,7 @@ std::optional<os::Failure> Output::write_book(const std::string& output_file) {
     records::ConstTrailerRecord trailer(app_.directory_buffer);
     const std::int64_t chapter_base = trailer.chapter_base();
     const std::int32_t chapter_count = records::bounded_chapter_count(trailer, book.length());
-    PageRun pages(book_path);
+    records::PageScanner pages(book_path);
     const std::int64_t pages_in_file = pages.records_in_file();
     for (std::int64_t d = chapter_base + 1; d <= chapter_base + chapter_count; ++d) {
       book.read_directory_record(d, app_.directory_buffer);
@@ -62,12 +62,12 @@ std::optional<os::Failure> Output::write_book(const std::string& output_file) {
       // A damaged chapter's numbers are bounded by the pages the file holds.
       pages.start(std::max<std::int64_t>(chapter.first_page_before(), 0) + 1,
                   std::min<std::int64_t>(chapter.last_page(), pages_in_file));
-      while (const unsigned char* page = pages.next()) {
+      while (pages.next()) {
         f.Label21->caption = title;
         f.Label28->caption = tag;
         set_counter_caption(f.Label26->caption, "Page-\x10", counter);
         ++counter;
-        std::memcpy(app_.page_buffer.data(), page, app_.page_buffer.size());
+        std::memcpy(app_.page_buffer.data(), pages.page().data(), app_.page_buffer.size());
         app_.ui.do_events();
         if (app_.stop_requested == app::flag_true) {
           if (out) put_in_place();

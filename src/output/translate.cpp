@@ -9,9 +9,9 @@
 #include "forms/keys.hpp"
 #include "os/names.hpp"
 #include "output/output.hpp"
-#include "output/page_run.hpp"
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
+#include "records/page_scanner.hpp"
 #include "text/strings.hpp"
 
 namespace output {
@@ -118,7 +118,7 @@ void Output::translate_book(const std::string& source) {
     // first pages.
     records::BookWriter writer(app_.directory.resolve_for_writing(output_name), identity,
                                chapter_count);
-    PageRun pages(source_path);
+    records::PageScanner pages(source_path);
     const std::int64_t pages_in_file = pages.records_in_file();
     std::int64_t copied = 0;
     for (std::int64_t d = chapter_base + 1; d <= chapter_base + chapter_count; ++d) {
@@ -135,9 +135,9 @@ void Output::translate_book(const std::string& source) {
       writer.begin_chapter(record);
       pages.start(first_page_before + 1, last_page);
       std::int64_t k = 0;
-      while (const unsigned char* page = pages.next()) {
+      while (pages.next()) {
         ++k;
-        std::memcpy(app_.page_buffer.data(), page, app_.page_buffer.size());
+        std::memcpy(app_.page_buffer.data(), pages.page().data(), app_.page_buffer.size());
         writer.add_page(app_.page_buffer);
         set_counter_caption(f.Label26->caption,
                             records::ConstPageRecord(app_.page_buffer).page_tag(), k);

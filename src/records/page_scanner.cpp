@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "os/failure.hpp"
+#include "os/file_identity.hpp"
 
 namespace records {
 namespace {
@@ -22,6 +23,10 @@ PageScanner::PageScanner(const std::filesystem::path& path, std::size_t block_si
   // The file is read front to back: a larger read-ahead. Only advice, so a refusal
   // changes nothing.
   (void)::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::int64_t PageScanner::records_in_file() const {
+  return os::identity_of(fd_.get()).size / static_cast<std::int64_t>(record_size);
 }
 
 void PageScanner::start(std::int64_t first, std::int64_t last) {

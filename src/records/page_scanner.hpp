@@ -1,10 +1,11 @@
 #pragma once
-// Reading a run of page records front to back for the search: the records come from the book
-// file in large positioned reads (a block of a few hundred kilobytes at a time, into one buffer
-// kept for the scanner's life) and are handed out one page at a time, as spans into that buffer.
-// Records beyond the end of the file read as zeros, as everywhere in the reader. A file changed
-// while it is scanned shows the change from the next block on: the records of the block in hand
-// are those read with it.
+// Reading runs of page records front to back, for the search and for the outputs of a whole
+// book (Book Dump, Print, Translate): the records come from the book file in large positioned
+// reads (a block of a few hundred kilobytes at a time, into one buffer kept for the scanner's
+// life) and are handed out one page at a time, as spans into that buffer. Records beyond the end
+// of the file read as zeros, as everywhere in the reader. A file changed while it is scanned
+// shows the change from the next block on: the records of the block in hand are those read with
+// it.
 //
 //   PageScanner pages(path);
 //   pages.start(first, last);
@@ -29,6 +30,10 @@ class PageScanner {
   // is not a regular file). The block size is rounded down to whole records, at least one.
   explicit PageScanner(const std::filesystem::path& path,
                        std::size_t block_size = default_block_size);
+
+  // The whole page records the file holds now (a damaged tail shorter than a record is not
+  // one).
+  std::int64_t records_in_file() const;
 
   // Makes page records first..last (numbered from 1) the ones next() goes through; none when
   // last < first, which is never a failure. Otherwise a first record below 1, or a last one no

@@ -114,6 +114,26 @@ TEST(PageScanner, GivesTheLinesOfEachPageToTheMatcher) {
   EXPECT_EQ(found, expected);
 }
 
+TEST(PageScanner, CountsOnlyWholeRecordsOfTheFile) {
+  TempDir dir;
+  const std::filesystem::path path = dir / "DATA.ABC";
+  const std::pair<std::size_t, std::int64_t> cases[] = {
+      // file length, whole page records
+      {0, 0},
+      {record_size - 1, 0},
+      {record_size, 1},
+      {3 * record_size + 700, 3},  // a damaged tail is no record
+  };
+  for (const auto& [length, records] : cases) {
+    dir.write_file("DATA.ABC", std::string(length, 'x'));
+    EXPECT_EQ(PageScanner(path).records_in_file(), records) << length << " bytes";
+  }
+  // The count is the file's as it is now, not as it was when the scanner opened it.
+  PageScanner scanner(path);
+  std::filesystem::resize_file(path, 5 * record_size);
+  EXPECT_EQ(scanner.records_in_file(), 5);
+}
+
 int failure_number(const std::function<void()>& action) {
   try {
     action();
