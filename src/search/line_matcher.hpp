@@ -49,9 +49,7 @@ class LineMatcher {
 
   // The lines of the page that hold the text.
   LineMask match(PageText lines) const;
-  LineMask match_record(PageRecordBytes record) const {
-    return match(records::page_text(record));
-  }
+  LineMask match_record(PageRecordBytes record) const { return match(records::page_text(record)); }
 
  private:
   friend struct PageSearch;  // the search of a page, in line_matcher.cpp
