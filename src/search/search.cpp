@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
+#include "records/chapter_walk.hpp"
 #include "records/page_scanner.hpp"
 #include "search/line_matcher.hpp"
 #include "text/number_text.hpp"
@@ -325,19 +326,20 @@ void Search::search_book() {
     const std::filesystem::path book_path = app_.directory.resolve_inside(app_.current_book_file);
     records::BookFile book(book_path);
     records::PageScanner pages(book_path);
-    const std::uint64_t book_length = book.length();
-    for (int c = first; c <= scan.chapters; ++c) {
+    // The chapters of the chapter list, each record into the directory buffer.
+    records::ChapterWalk chapters(book, app_.chapter_base, scan.chapters, app_.directory_buffer,
+                                  records::ChapterWalk::BeforeFile::failure);
+    chapters.start_at(first);
+    while (chapters.next()) {
+      const int c = chapters.position();
       scan.chapter = c;
       f.List3->set_list_index(c - 1);
       f.Label20->caption = f.List3->item(c - 1);
       f.VScroll2->value = c - 1;
-      book.read_directory_record(static_cast<std::int64_t>(app_.chapter_base) + c, app_.directory_buffer);
-      records::ConstChapterRecord chapter(app_.directory_buffer);
+      const records::ConstChapterRecord chapter = chapters.chapter();
       scan.first_page_before = chapter.first_page_before();
       // The chapter's pages, bounded by what the book file can hold.
-      std::int64_t count = std::clamp<std::int64_t>(
-          static_cast<std::int64_t>(chapter.last_page()) - scan.first_page_before, 0,
-          static_cast<std::int64_t>(book_length / records::page_record_size));
+      std::int64_t count = chapters.pages().count();
       set_number_text(f.Label24->caption, count);
       f.VScroll1->maximum = static_cast<int>(count);
       r.reset_line_colours();
