@@ -1,5 +1,4 @@
 // Book Dump and the whole-book output write_book, which Print drives for the printer.
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "os/replace_file.hpp"
 #include "output/output.hpp"
 #include "records/book_records.hpp"
+#include "records/chapter_walk.hpp"
 #include "records/page_scanner.hpp"
 
 namespace output {
@@ -47,21 +47,19 @@ std::optional<os::Failure> Output::write_book(const std::string& output_file) {
     const std::filesystem::path book_path = app_.directory.resolve_inside(app_.current_book_file);
     records::BookFile book(book_path);
     book.read_trailer(app_.directory_buffer);
-    records::ConstTrailerRecord trailer(app_.directory_buffer);
-    const std::int64_t chapter_base = trailer.chapter_base();
-    const std::int32_t chapter_count = records::bounded_chapter_count(trailer, book.length());
+    // The trailer, then each chapter record in turn, in the directory buffer.
+    records::ChapterWalk chapters(book, records::ConstTrailerRecord(app_.directory_buffer),
+                                  app_.directory_buffer, records::ChapterWalk::BeforeFile::failure);
     records::PageScanner pages(book_path);
-    const std::int64_t pages_in_file = pages.records_in_file();
-    for (std::int64_t d = chapter_base + 1; d <= chapter_base + chapter_count; ++d) {
-      book.read_directory_record(d, app_.directory_buffer);
-      records::ConstChapterRecord chapter(app_.directory_buffer);
+    while (chapters.next()) {
+      const records::ConstChapterRecord chapter = chapters.chapter();
       const std::string title(chapter.chapter_title_raw());
       const std::string tag(chapter.tag12());
       f.Label28->visible = true;
       app_.stop_requested = 0;
       // A damaged chapter's numbers are bounded by the pages the file holds.
-      pages.start(std::max<std::int64_t>(chapter.first_page_before(), 0) + 1,
-                  std::min<std::int64_t>(chapter.last_page(), pages_in_file));
+      const records::PageRange range = chapters.pages_in_file();
+      pages.start(range.first, range.last);
       while (pages.next()) {
         f.Label21->caption = title;
         f.Label28->caption = tag;

@@ -11,6 +11,7 @@
 #include "output/output.hpp"
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
+#include "records/chapter_walk.hpp"
 #include "records/page_scanner.hpp"
 #include "text/strings.hpp"
 
@@ -121,9 +122,11 @@ void Output::translate_book(const std::string& source) {
     records::PageScanner pages(source_path);
     const std::int64_t pages_in_file = pages.records_in_file();
     std::int64_t copied = 0;
-    for (std::int64_t d = chapter_base + 1; d <= chapter_base + chapter_count; ++d) {
-      book.read_directory_record(d, app_.directory_buffer);
-      records::ConstChapterRecord chapter(app_.directory_buffer);
+    // Every chapter the trailer counts (the test above keeps their records inside the file),
+    // each record in the directory buffer.
+    records::ChapterWalk chapters(book, chapter_base, chapter_count, app_.directory_buffer);
+    while (chapters.next()) {
+      const records::ConstChapterRecord chapter = chapters.chapter();
       const std::int64_t first_page_before = chapter.first_page_before();
       const std::int64_t last_page = chapter.last_page();
       if (first_page_before < 0 || last_page < first_page_before || last_page > pages_in_file)
