@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "os/record_file.hpp"
+#include "records/chapter_walk.hpp"
 #include "text/numbers.hpp"
 #include "text/upper.hpp"
 
@@ -228,18 +229,16 @@ std::int32_t bounded_chapter_count(const ConstTrailerRecord& trailer, std::uint6
 }
 
 std::int32_t footnote_records_needed(const BookFile& file, const ConstTrailerRecord& trailer) {
-  std::int32_t chapters = bounded_chapter_count(trailer, file.length());
   std::int64_t page_base = trailer.page_base();
   std::int64_t reach = 0;
   DirectoryBuffer record{};
-  for (std::int32_t c = 1; c <= chapters; ++c) {
-    std::int64_t n = static_cast<std::int64_t>(trailer.chapter_base()) + c;
-    if (n < 1) continue;  // a record before the file reads as a chapter without pages
-    file.read_directory_record(n, record);
-    ConstChapterRecord chapter(record);
-    std::int32_t pages = bounded_page_count(chapter, file.length());
+  // A record before the file reads as a chapter without pages.
+  ChapterWalk chapters(file, trailer, record);
+  while (chapters.next()) {
+    std::int32_t pages = chapters.page_count();
     if (pages == 0) continue;
-    reach = std::max(reach, static_cast<std::int64_t>(chapter.first_page_before()) + pages - page_base);
+    reach = std::max(reach, static_cast<std::int64_t>(chapters.chapter().first_page_before()) +
+                                pages - page_base);
   }
   return clamp_count(std::min<std::int64_t>(reach, trailer.total_pages()),
                      static_cast<std::int64_t>(file.length() / page_record_size));

@@ -8,6 +8,7 @@
 #include "app/failure_trap.hpp"
 #include "forms/keys.hpp"
 #include "os/record_file.hpp"
+#include "records/chapter_walk.hpp"
 #include "records/location_record.hpp"
 #include "text/number_text.hpp"
 #include "text/numbers.hpp"
@@ -93,16 +94,12 @@ Overview::BookFacts Overview::read_book_facts() const {
   BookFacts facts;
   facts.title = std::string(trailer.book_title());
   facts.total_pages = trailer.total_pages();
-  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-  facts.page_counts.reserve(static_cast<std::size_t>(count));
   records::DirectoryBuffer record{};
-  for (std::int32_t c = 1; c <= count; ++c) {
-    std::int64_t n = static_cast<std::int64_t>(trailer.chapter_base()) + c;
-    std::int32_t pages = 0;
-    if (n >= 1) {  // a record before the file reads as a chapter without pages
-      file.read_directory_record(n, record);
-      pages = records::bounded_page_count(records::ConstChapterRecord(record), file.length());
-    }
+  // A record before the file reads as a chapter without pages.
+  records::ChapterWalk chapters(file, trailer, record);
+  facts.page_counts.reserve(static_cast<std::size_t>(chapters.chapter_count()));
+  while (chapters.next()) {
+    const std::int32_t pages = chapters.page_count();
     facts.page_counts.push_back(pages);
     facts.longest = std::max(facts.longest, pages);
   }
