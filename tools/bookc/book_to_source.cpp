@@ -8,6 +8,7 @@
 #include "os/failure.hpp"
 #include "os/names.hpp"
 #include "records/book_records.hpp"
+#include "records/chapter_walk.hpp"
 #include "source_parser.hpp"
 #include "text/cp850.hpp"
 
@@ -186,17 +187,14 @@ ReadBook read_book(const std::filesystem::path& path) {
   book.file_name = trailer.file_name();
   book.title = trailer.book_title();
   book.title_line = trailer.title_line();
-  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-  book.labels = records::chapter_list_labels(trailer.chapter_codes(), count);
-  for (std::int32_t c = 1; c <= count; ++c) {
-    records::DirectoryBuffer record{};
-    std::int64_t n = static_cast<std::int64_t>(trailer.chapter_base()) + c;
-    if (n < 1) throw os::Failure(63);
-    file.read_directory_record(n, record);
-    records::ConstChapterRecord chapter(record);
+  records::DirectoryBuffer record{};
+  records::ChapterWalk chapters(file, trailer, record, records::ChapterWalk::BeforeFile::failure);
+  book.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
+  while (chapters.next()) {
+    const records::ConstChapterRecord chapter = chapters.chapter();
     book.titles.emplace_back(chapter.chapter_title());
     auto& pages = book.pages.emplace_back();
-    std::int32_t page_count = records::bounded_page_count(chapter, file.length());
+    const std::int32_t page_count = chapters.page_count();
     for (std::int32_t i = 1; i <= page_count; ++i) {
       std::int64_t m = static_cast<std::int64_t>(chapter.first_page_before()) + i;
       if (m < 1) throw os::Failure(63);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/book_records.hpp"
+#include "records/chapter_walk.hpp"
 #include "os/failure.hpp"
 #include "os/directory.hpp"
 #include "text/cp850.hpp"
@@ -21,11 +22,13 @@ std::string utf8(std::string_view cp850) {
 
 void describe_book(const std::filesystem::path& path, std::ostream& out) {
   records::BookFile file(path);
-  std::uint64_t length = file.length();
   records::DirectoryBuffer trailer_bytes{};
   file.read_trailer(trailer_bytes);
   records::ConstTrailerRecord trailer(trailer_bytes);
-  std::int32_t count = records::bounded_chapter_count(trailer, length);
+  records::DirectoryBuffer chapter_bytes{};
+  // A record before the file reads as a blank chapter.
+  records::ChapterWalk chapters(file, trailer, chapter_bytes);
+  const std::int32_t count = chapters.chapter_count();
   std::vector<std::string> labels = records::chapter_list_labels(trailer.chapter_codes(), count);
 
   out << "  title        " << utf8(trailer.book_title()) << "\n";
@@ -38,15 +41,10 @@ void describe_book(const std::filesystem::path& path, std::ostream& out) {
       << static_cast<std::int64_t>(trailer.page_base()) + 1 << ")\n";
 
   std::int64_t listed_pages = 0;
-  records::DirectoryBuffer chapter_bytes{};
-  for (std::int32_t c = 1; c <= count; ++c) {
-    std::int64_t record = static_cast<std::int64_t>(trailer.chapter_base()) + c;
-    if (record >= 1)
-      file.read_directory_record(record, chapter_bytes);
-    else
-      chapter_bytes.fill(0);
-    records::ConstChapterRecord chapter(chapter_bytes);
-    std::int32_t pages = records::bounded_page_count(chapter, length);
+  while (chapters.next()) {
+    const std::int32_t c = chapters.position();
+    const records::ConstChapterRecord chapter = chapters.chapter();
+    const std::int32_t pages = chapters.page_count();
     listed_pages += pages;
     std::string label = static_cast<std::size_t>(c) <= labels.size()
                             ? labels[static_cast<std::size_t>(c - 1)]
