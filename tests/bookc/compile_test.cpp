@@ -9,6 +9,7 @@
 
 #include "records/location_record.hpp"
 #include "records/book_records.hpp"
+#include "records/chapter_walk.hpp"
 #include "records/book_writer.hpp"
 #include "compiler.hpp"
 #include "input_file.hpp"
@@ -41,17 +42,16 @@ ReadBook read_book(const std::filesystem::path& path) {
   book.trailer_number = file.trailer_number();
   file.read_trailer(book.trailer);
   records::ConstTrailerRecord trailer(book.trailer);
-  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-  book.labels = records::chapter_list_labels(trailer.chapter_codes(), count);
-  for (std::int32_t c = 1; c <= count; ++c) {
-    records::DirectoryBuffer buffer{};
-    file.read_directory_record(trailer.chapter_base() + c, buffer);
-    records::ConstChapterRecord chapter(buffer);
+  records::DirectoryBuffer buffer{};
+  records::ChapterWalk chapters(file, trailer, buffer, records::ChapterWalk::BeforeFile::failure);
+  book.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
+  while (chapters.next()) {
+    const records::ConstChapterRecord chapter = chapters.chapter();
     book.titles.emplace_back(chapter.chapter_title());
     book.first_page_before.push_back(chapter.first_page_before());
     auto& pages = book.pages.emplace_back();
     auto& tags = book.tags.emplace_back();
-    for (std::int32_t i = 1; i <= records::bounded_page_count(chapter, file.length()); ++i) {
+    for (std::int32_t i = 1; i <= chapters.page_count(); ++i) {
       records::PageBuffer page{};
       file.read_page_record(chapter.first_page_before() + i, page);
       records::ConstPageRecord record(page);

@@ -9,6 +9,7 @@
 #include "book_to_source.hpp"
 #include "compiler.hpp"
 #include "records/book_records.hpp"
+#include "records/chapter_walk.hpp"
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,12 +35,12 @@ Kept read_kept(const std::filesystem::path& path) {
   kept.name = trailer.file_name();
   kept.title = trailer.book_title();
   kept.title_line = trailer.title_line();
-  std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-  kept.labels = records::chapter_list_labels(trailer.chapter_codes(), count);
-  for (std::int32_t c = 1; c <= count; ++c) {
-    records::DirectoryBuffer chapter_bytes{};
-    file.read_directory_record(trailer.chapter_base() + c, chapter_bytes);
-    records::ConstChapterRecord chapter(chapter_bytes);
+  records::DirectoryBuffer chapter_bytes{};
+  records::ChapterWalk chapters(file, trailer, chapter_bytes,
+                                records::ChapterWalk::BeforeFile::failure);
+  kept.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
+  while (chapters.next()) {
+    const records::ConstChapterRecord chapter = chapters.chapter();
     kept.titles.emplace_back(chapter.chapter_title());
     auto& pages = kept.pages.emplace_back();
     for (std::int32_t i = 1; i <= chapter.page_count(); ++i) {
