@@ -141,9 +141,8 @@ class Ui : public ScreenAccess {
   bool tracing = false;
   std::vector<std::string> trace;
 
-  // The menu bar state, for drawing and tests.
+  // The menu bar's open menu: its index, or -1 when none is open.
   int open_menu() const { return open_menu_; }
-  int menu_selection() const { return menu_item_; }
 
   // How often do_events() looks at the back end for input and redraws, at most.
   std::chrono::nanoseconds poll_interval = std::chrono::milliseconds(4);
