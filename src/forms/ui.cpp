@@ -1,3 +1,5 @@
+// The window manager's side of the toolkit: the loaded forms and their order, the modal stack,
+// the focus and how it moves, and the calls that hand the terminal to another program.
 #include "forms/ui.hpp"
 
 #include <algorithm>
@@ -115,6 +117,8 @@ void Ui::close_quietly(Form& form) {
   if (open_menu_ >= 0 && active_menu_bar() == nullptr) close_menu();
   if (focused_ != nullptr && is_within(focused_, form)) focused_ = nullptr;
 }
+
+// ---------------------------------------------------------------- modal forms
 
 int Ui::show_modal(Form& form) { return run_modal(form, false); }
 
@@ -251,53 +255,7 @@ void Ui::move_focus_in_form(bool backwards) {
   set_focus(*order[next]);
 }
 
-// ---------------------------------------------------------------- drawing
-
-void Ui::refresh() {
-  render();
-  backend_.present(screen_);
-  last_redraw_ = backend_.now();
-}
-
-KeyEvent Ui::read_key() {
-  backend_.present(screen_);
-  for (;;) {
-    auto event = backend_.wait_input(std::nullopt);
-    if (!event) continue;
-    if (auto* k = std::get_if<KeyEvent>(&*event)) return *k;
-    if (std::holds_alternative<ResizeEvent>(*event)) backend_.present(screen_);
-  }
-}
-
-void Ui::render() {
-  screen_.clear(7, 0);
-  screen_.set_cursor_shape(CursorShape::hidden);
-  for (Form* f : order_) {
-    if (!f->visible || (forms_hidden_ && !f->shown_over_hidden_forms)) continue;
-    f->draw(screen_);
-    if (f->has_menu_bar()) draw_menu_bar(*f);
-  }
-  if (open_menu_ >= 0 && !forms_hidden_) {
-    if (Form* f = active_form(); f != nullptr && f->has_menu_bar()) draw_drop_down(*f);
-  }
-  int col = 0;
-  int row = 0;
-  if (open_menu_ < 0 && focused_ != nullptr && focused_->shown() &&
-      focused_->cursor_position(col, row)) {
-    screen_.set_cursor(col, row);
-    screen_.set_cursor_shape(CursorShape::thin);
-  }
-}
-
-// ---------------------------------------------------------------- screen
-
-void Ui::hide_all_forms() { forms_hidden_ = true; }
-void Ui::show_all_forms() { forms_hidden_ = false; }
-
-void Ui::clear_screen() {
-  screen_.clear(7, 0);
-  backend_.present(screen_);
-}
+// ---------------------------------------------------------------- the terminal
 
 void Ui::set_mouse_pointer(int style) {
   mouse_pointer_ = style;
