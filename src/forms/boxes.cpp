@@ -46,21 +46,23 @@ int Ui::run_box(Form& box) {
 
 int Ui::message_box(std::string_view text, int type, std::string_view title) {
   std::vector<std::string> lines = split_lines(text);
-  struct ButtonSpec {
+  struct Choice {
     const char* caption;
     int result;
     char letter;
   };
-  std::vector<ButtonSpec> specs;
+  std::vector<Choice> choices;
   if (type == box::ok_cancel)
-    specs = {{"OK", box::ok, 'O'}, {"Cancel", box::cancel, 'C'}};
+    choices = {{"OK", box::ok, 'O'}, {"Cancel", box::cancel, 'C'}};
   else if (type == box::abort_retry_ignore)
-    specs = {{"Abort", box::abort, 'A'}, {"Retry", box::retry, 'R'}, {"Ignore", box::ignore, 'I'}};
+    choices = {
+        {"Abort", box::abort, 'A'}, {"Retry", box::retry, 'R'}, {"Ignore", box::ignore, 'I'}};
   else
-    specs = {{"OK", box::ok, 'O'}};
+    choices = {{"OK", box::ok, 'O'}};
 
   int buttons_width = 0;
-  for (auto& s : specs) buttons_width += static_cast<int>(std::string_view(s.caption).size()) + 4 + 2;
+  for (auto& c : choices)
+    buttons_width += static_cast<int>(std::string_view(c.caption).size()) + 4 + 2;
   buttons_width -= 2;
   int inner = buttons_width;
   for (auto& l : lines) inner = std::max(inner, static_cast<int>(l.size()));
@@ -79,20 +81,20 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
   }
   std::vector<CommandButton*> buttons;
   int x = 1 + (inner - buttons_width) / 2;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    int w = static_cast<int>(std::string_view(specs[i].caption).size()) + 4;
-    auto& b = form.add<CommandButton>(std::string("Button") + specs[i].caption, x, height - 3, w, 1,
-                                      specs[i].caption);
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    int w = static_cast<int>(std::string_view(choices[i].caption).size()) + 4;
+    auto& b = form.add<CommandButton>(std::string("Button") + choices[i].caption, x, height - 3, w,
+                                      1, choices[i].caption);
     b.tab_index = static_cast<int>(i);
     b.is_default = i == 0;
-    b.is_cancel = specs[i].result == box::cancel || type == box::ok_only;
-    int value = specs[i].result;
+    b.is_cancel = choices[i].result == box::cancel || type == box::ok_only;
+    int value = choices[i].result;
     b.on_click = [this, &form, value] { end_modal(form, value); };
     buttons.push_back(&b);
     x += w + 2;
   }
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    buttons[i]->on_key_down = [this, &buttons, &specs, i](int& code, int) {
+    buttons[i]->on_key_down = [this, &buttons, &choices, i](int& code, int) {
       std::size_t n = buttons.size();
       if (code == key::left || code == key::right) {
         std::size_t next = code == key::left ? (i + n - 1) % n : (i + 1) % n;
@@ -101,7 +103,7 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
         return;
       }
       for (std::size_t k = 0; k < n; ++k) {
-        if (code == specs[k].letter) {
+        if (code == choices[k].letter) {
           post_click(*buttons[k]);
           code = 0;
           return;
@@ -111,7 +113,7 @@ int Ui::message_box(std::string_view text, int type, std::string_view title) {
   }
   form.active_control = buttons.front();
   int result = run_box(form);
-  return result == 0 ? specs.front().result : result;
+  return result == 0 ? choices.front().result : result;
 }
 
 std::string Ui::input_box(std::string_view prompt, std::string_view title,
