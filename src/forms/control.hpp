@@ -176,7 +176,6 @@ class ListBox : public Control {
   // −1 selects nothing. Out-of-range values are clamped to the entries.
   int list_index() const { return list_index_; }
   void set_list_index(int index);
-  int top_index() const { return top_index_; }
 
   bool focusable() const override { return true; }
   void draw(Screen& screen) const override;

@@ -141,9 +141,8 @@ class Ui : public ScreenAccess {
   bool tracing = false;
   std::vector<std::string> trace;
 
-  // The menu bar state, for drawing and tests.
+  // The menu bar's open menu: its index, or -1 when none is open.
   int open_menu() const { return open_menu_; }
-  int menu_selection() const { return menu_item_; }
 
   // How often do_events() looks at the back end for input and redraws, at most.
   std::chrono::nanoseconds poll_interval = std::chrono::milliseconds(4);
@@ -179,25 +178,41 @@ class Ui : public ScreenAccess {
   enum class Turn { input, timers };
   class Watch;
 
+  // Forms, their order and the modal stack.
+  bool is_loaded(const Form* form) const;
+  void control_added(Control& control);
+  void add_timers_of(Control& control);
+  void forget(Control& control);
+  int run_modal(Form& form, bool quiet);
+  void close_quietly(Form& form);
+  bool accepts_input(const Form& form) const;
+  Control* preferred_control(Form& form) const;
+  // The focus.
+  void hand_on_focus();
+  void move_focus_in_form(bool backwards);
+
+  // The loop: its pull point, the queues it runs, the timers and the trace.
   bool next_event(bool blocking);
   bool run_posted();
   bool deliver_focus_event();
+  void flush_focus_events();
   void take_input(bool blocking);
   bool fire_next_timer();
   void start_timer_turn();
   void sync_timers(Instant now);
   std::optional<Instant> next_timer_due() const;
   bool timer_due(Instant now) const;
-  void hand_on_focus();
-  void control_added(Control& control);
-  void add_timers_of(Control& control);
-  int run_modal(Form& form, bool quiet);
-  int run_box(Form& box);
-  void close_quietly(Form& form);
+  void note(const Control& control, std::string_view event, std::optional<int> value = {});
+
+  // Input dispatch.
   void dispatch(const InputEvent& event);
   void dispatch_key(const KeyEvent& key);
   void dispatch_mouse(const MouseEvent& mouse);
   void dispatch_wheel(const MouseEvent& mouse);
+  Control* hit(int col, int row, Form*& form_out) const;
+
+  // The menu bar in use and its open menu.
+  MenuBar* active_menu_bar() const;
   bool menu_key(const KeyEvent& key);
   bool menu_shortcut(const KeyEvent& key);
   bool menu_mouse(const MouseEvent& mouse);
@@ -205,18 +220,14 @@ class Ui : public ScreenAccess {
   void close_menu();
   void pick_menu_item(MenuItem& item);
   void move_menu_selection(int step);
-  void move_focus_in_form(bool backwards);
-  void flush_focus_events();
-  bool accepts_input(const Form& form) const;
-  bool is_loaded(const Form* form) const;
-  Control* preferred_control(Form& form) const;
-  Control* hit(int col, int row, Form*& form_out) const;
-  void render();
   void draw_menu_bar(const Form& form);
   void draw_drop_down(const Form& form);
-  void note(const Control& control, std::string_view event, std::optional<int> value = {});
-  void forget(Control& control);
-  MenuBar* active_menu_bar() const;
+
+  // Message and input boxes.
+  int run_box(Form& box);
+
+  // Drawing.
+  void render();
 
   Backend& backend_;
   Screen screen_;

@@ -46,11 +46,6 @@ bool TextInput::eof() const {
   return peek() < 0;
 }
 
-bool TextInput::at_line_end() const {
-  int c = peek();
-  return c == '\r' || c == '\n';
-}
-
 void TextInput::skip_line_end() {
   int c = peek();
   if (c == '\r') {

@@ -48,7 +48,6 @@ class TextInput {
  private:
   int peek() const;  // the next byte, or -1 at the end
   void advance() { ++position_; }
-  bool at_line_end() const;
   void skip_line_end();
   void skip_separator();
   std::string read_item(bool numeric);

@@ -1,6 +1,7 @@
 #include "forms/script/key_names.hpp"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "text/cp850.hpp"
@@ -71,25 +72,6 @@ std::optional<KeyEvent> parse_key_name(std::string_view name) {
     k.shift |= shift;
   }
   return k;
-}
-
-std::string key_name(const KeyEvent& key) {
-  std::string prefix;
-  if (key.shift & shift_state::ctrl) prefix += "Ctrl+";
-  if (key.shift & shift_state::alt) prefix += "Alt+";
-  for (const Named& n : kNamed)
-    if (n.code == key.code) {
-      if (key.shift & shift_state::shift) prefix = "Shift+" + prefix;
-      return prefix + std::string(n.name);
-    }
-  if (key.code >= key::f1 && key.code <= key::f12) {
-    if (key.shift & shift_state::shift) prefix = "Shift+" + prefix;
-    return prefix + "F" + std::to_string(key.code - key::f1 + 1);
-  }
-  std::string out = prefix;
-  unsigned char c = key.ch >= 32 ? static_cast<unsigned char>(key.ch) : static_cast<unsigned char>(key.code);
-  text::append_utf8(out, text::cp850_to_unicode(c));
-  return out;
 }
 
 }  // namespace forms::script

@@ -2,7 +2,6 @@
 // Keys by name, as scripts and tests write them: "Down", "PgDn", "F6", "Alt+M", "Ctrl+Home",
 // "Shift+Tab", "Shift+Del", "Enter", "Esc", "Space", a single character ("a", "=", "é").
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "forms/keys.hpp"
@@ -10,6 +9,5 @@
 namespace forms::script {
 
 std::optional<KeyEvent> parse_key_name(std::string_view name);
-std::string key_name(const KeyEvent& key);
 
 }  // namespace forms::script

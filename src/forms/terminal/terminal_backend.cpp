@@ -273,6 +273,22 @@ struct TerminalBackend::State {
   bool suspended = false;
   bool pointer_changed = false;
 
+  // The set-up steps of open(), in the order it takes them. Each pushes onto `stack` what
+  // undoes it on the way out, and what pauses and resumes it around a child program.
+  void take_stop_signals();
+  void ignore_failed_write_signals();
+  void use_the_locale();
+  void start_curses(const char* term);
+  void set_keyboard_modes();
+  void turn_off_flow_control();
+  void turn_on_keypad();
+  void learn_key_sequences();
+  void set_up_colours();
+  void set_up_mouse();
+  void hide_cursor();
+  void set_up_pointer(std::string_view term);
+  void take_crash_handlers();
+
   Instant elapsed() const {
     return std::chrono::duration_cast<Instant>(std::chrono::steady_clock::now() - start);
   }
@@ -451,66 +467,30 @@ struct TerminalBackend::State {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Setting up the terminal: the checks that it can be used, and the steps of open(), each with
+// its undo on the set-up stack.
 
-TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {}
+namespace {
 
-TerminalBackend::~TerminalBackend() {
-  s_.reset();  // unwinds the set-up stack
-  g_open = false;
-}
-
-std::unique_ptr<TerminalBackend> TerminalBackend::open() {
-  if (g_open) throw std::logic_error("the terminal is already open");
+// The program runs on a terminal of a known type; gives that type (TERM).
+const char* usable_terminal_type() {
   if (!isatty(STDIN_FILENO)) throw TerminalUnavailable("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) throw TerminalUnavailable("standard output is not a terminal");
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     throw TerminalUnavailable("TERM is not set, so the terminal type is unknown");
+  return term;
+}
 
-  std::unique_ptr<TerminalBackend> self(new TerminalBackend());
-  g_open = true;
-  State& s = *self->s_;
-  SetupStack& stack = s.stack;
-  os::clear_stop_signal();
-
-  // Our stop handlers go in before newterm: curses installs its own (which end the program at
-  // once) only where it finds the default action.
-  {
-    auto taken = std::make_shared<TakenSignals>();
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    // SA_RESTART spares the rest of the program (file and pipe reads, waiting for a child)
-    // from EINTR; the input wait is a poll(), which the signal ends anyway.
-    sa.sa_flags = SA_RESTART;
-    taken->take(stop_signals(), sa);
-    stack.push({"stop signals", [taken] { taken->give_back(); }, {}, {}});
-  }
-
-  // Writes that fail rather than kill. Stepping aside for a child program gives the child the
-  // actions the shell gave us (an ignored action would outlive its exec).
-  {
-    auto taken = std::make_shared<TakenSignals>();
-    struct sigaction sa {};
-    sa.sa_handler = SIG_IGN;
-    sigemptyset(&sa.sa_mask);
-    taken->take(kIgnoredSignals, sa);
-    stack.push({"ignored signals", [taken] { taken->give_back(); }, [taken] { taken->give_back(); },
-                [taken] { taken->take_again(); }});
-  }
-
-  // The terminal's modes as the shell had them, for the crash handler.
+// The terminal's modes as the shell had them, for the crash handler.
+void keep_shell_modes_for_crash() {
   g_crash = CrashRestore{};
   g_crash.fd = STDOUT_FILENO;
   g_crash.have_termios = tcgetattr(STDOUT_FILENO, &g_crash.termios) == 0;
+}
 
-  {
-    std::string previous = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "");
-    stack.push({"locale", [previous] { std::setlocale(LC_ALL, previous.c_str()); }, {}, {}});
-  }
-  s.utf8 = is_utf8_locale();
-
+// The terminal's description is there and can do what the reader needs.
+void check_terminal_description(const char* term) {
   switch (check_description(term, STDOUT_FILENO)) {
     case Description::usable: break;
     case Description::unknown:
@@ -521,40 +501,91 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
       throw TerminalUnavailable(std::string("the terminal \"") + term +
                                 "\" cannot position the cursor");
   }
-  s.curses_screen = newterm(nullptr, stdout, stdin);
-  if (s.curses_screen == nullptr)
+}
+
+}  // namespace
+
+// Requests to end are noted, not obeyed at once (see the signals above).
+void TerminalBackend::State::take_stop_signals() {
+  auto taken = std::make_shared<TakenSignals>();
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  // SA_RESTART spares the rest of the program (file and pipe reads, waiting for a child)
+  // from EINTR; the input wait is a poll(), which the signal ends anyway.
+  sa.sa_flags = SA_RESTART;
+  taken->take(stop_signals(), sa);
+  stack.push({"stop signals", [taken] { taken->give_back(); }, {}, {}});
+}
+
+// Writes that fail rather than kill. Stepping aside for a child program gives the child the
+// actions the shell gave us (an ignored action would outlive its exec).
+void TerminalBackend::State::ignore_failed_write_signals() {
+  auto taken = std::make_shared<TakenSignals>();
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  taken->take(kIgnoredSignals, sa);
+  stack.push({"ignored signals", [taken] { taken->give_back(); }, [taken] { taken->give_back(); },
+              [taken] { taken->take_again(); }});
+}
+
+// The user's locale, which says whether the terminal shows UTF-8.
+void TerminalBackend::State::use_the_locale() {
+  std::string previous = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "");
+  stack.push({"locale", [previous] { std::setlocale(LC_ALL, previous.c_str()); }, {}, {}});
+  utf8 = is_utf8_locale();
+}
+
+// curses on standard input and output. Around a child program it hands the terminal back in
+// the shell's modes and takes it again in ours.
+void TerminalBackend::State::start_curses(const char* term) {
+  curses_screen = newterm(nullptr, stdout, stdin);
+  if (curses_screen == nullptr)
     throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" is unknown");
   stack.push({"curses",
-              [&s] {
+              [this] {
                 if (!isendwin()) endwin();
-                delscreen(s.curses_screen);
-                s.curses_screen = nullptr;
+                delscreen(curses_screen);
+                curses_screen = nullptr;
               },
               [] {
                 def_prog_mode();
                 endwin();
               },
               [] { reset_prog_mode(); }});
+}
 
-  // The keyboard: keys one by one without echo, Ctrl+C and Ctrl+Z still signals (curses stops
-  // and restores the screen on Ctrl+Z itself). endwin puts back the modes the shell had.
+// The keyboard: keys one by one without echo, Ctrl+C and Ctrl+Z still signals (curses stops
+// and restores the screen on Ctrl+Z itself). endwin puts back the modes the shell had.
+void TerminalBackend::State::set_keyboard_modes() {
   cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   stack.push({"keyboard modes", {}, {}, {}});
-  // No flow control: Ctrl+S would stop the screen until Ctrl+Q; now both are keys. The shell's
-  // setting comes back on the way out and for a child program.
-  {
-    auto shell_flags = std::make_shared<std::optional<tcflag_t>>(flow_control(STDIN_FILENO));
-    set_flow_control(STDIN_FILENO, 0);
-    auto give_back = [shell_flags] {
-      if (*shell_flags) set_flow_control(STDIN_FILENO, **shell_flags);
-    };
-    stack.push({"flow control", give_back, give_back, [] { set_flow_control(STDIN_FILENO, 0); }});
-  }
+}
+
+// No flow control: Ctrl+S would stop the screen until Ctrl+Q; now both are keys. The shell's
+// setting comes back on the way out and for a child program.
+void TerminalBackend::State::turn_off_flow_control() {
+  auto shell_flags = std::make_shared<std::optional<tcflag_t>>(flow_control(STDIN_FILENO));
+  set_flow_control(STDIN_FILENO, 0);
+  auto give_back = [shell_flags] {
+    if (*shell_flags) set_flow_control(STDIN_FILENO, **shell_flags);
+  };
+  stack.push({"flow control", give_back, give_back, [] { set_flow_control(STDIN_FILENO, 0); }});
+}
+
+// Function and cursor keys come as key codes.
+void TerminalBackend::State::turn_on_keypad() {
   keypad(stdscr, TRUE);
   stack.push({"keypad", [] { keypad(stdscr, FALSE); }, {}, {}});
+}
+
+// The key sequences curses does not know from the description alone, and the Esc delay.
+void TerminalBackend::State::learn_key_sequences() {
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   // Home and End as tmux, screen and VT220-style emulators send them ("\e[1~", "\e[4~") and
   // as xterm sends them outside keypad mode ("\e[H", "\e[F"), where the description names
@@ -564,77 +595,119 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
     if (key_defined(seq) == 0) define_key(seq, code);
 
   // Modified keys the terminal's description lists get their codes now.
-  {
-    std::vector<ExtraKey> extra;
-    for (const ModifiedKeyBase& base : modified_key_bases) {
-      for (const ModifierDigit& mod : modifier_digits) {
-        std::string cap = std::string(base.cap) + mod.digit;
-        const char* seq = tigetstr(cap.c_str());
-        if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) continue;
-        const int code = key_defined(seq);
-        if (code > 0) extra.push_back({code, KeyEvent{base.code, mod.shift, 0}});
-      }
+  std::vector<ExtraKey> extra;
+  for (const ModifiedKeyBase& base : modified_key_bases) {
+    for (const ModifierDigit& mod : modifier_digits) {
+      std::string cap = std::string(base.cap) + mod.digit;
+      const char* seq = tigetstr(cap.c_str());
+      if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) continue;
+      const int code = key_defined(seq);
+      if (code > 0) extra.push_back({code, KeyEvent{base.code, mod.shift, 0}});
     }
-    s.decoder = KeyDecoder(std::move(extra));
   }
+  decoder = KeyDecoder(std::move(extra));
+}
 
-  // Colours: ours mapped onto the terminal's, pairs made as they are used; the terminal's
-  // palette is never changed. endwin gives the terminal its own colours back.
+// Colours: ours mapped onto the terminal's, pairs made as they are used; the terminal's
+// palette is never changed. endwin gives the terminal its own colours back.
+void TerminalBackend::State::set_up_colours() {
   const char* no_colour = std::getenv("NO_COLOR");
   const bool want_mono = no_colour != nullptr && *no_colour != '\0';
   if (!want_mono && has_colors()) start_color();
-  s.mode = choose_colour_mode(has_colors(), COLORS, COLOR_PAIRS, want_mono);
-  s.pairs = PairTable(s.mode == ColourMode::mono ? 0 : std::min(COLOR_PAIRS - 1, 256));
-  s.pair_cache.fill(-1);
+  mode = choose_colour_mode(has_colors(), COLORS, COLOR_PAIRS, want_mono);
+  pairs = PairTable(mode == ColourMode::mono ? 0 : std::min(COLOR_PAIRS - 1, 256));
+  pair_cache.fill(-1);
   stack.push({"colours", {}, {}, {}});
+}
 
-  // The mouse: press and release of the left and right buttons and the wheel (curses' buttons 4
-  // and 5), no click building. curses picks the SGR reports where the description offers them
-  // (xterm's XM), the classic ones elsewhere (tmux, screen).
+// The mouse: press and release of the left and right buttons and the wheel (curses' buttons 4
+// and 5), no click building. curses picks the SGR reports where the description offers them
+// (xterm's XM), the classic ones elsewhere (tmux, screen).
+void TerminalBackend::State::set_up_mouse() {
   mouseinterval(0);
   mousemask(kMouseMask, nullptr);
   stack.push({"mouse", [] { mousemask(0, nullptr); }, [] { mousemask(0, nullptr); },
               [] { mousemask(kMouseMask, nullptr); }});
+}
 
-  // The cursor shows only where the program puts one.
-  s.applied_cursor = curs_set(0) == ERR ? -2 : 0;
+// The cursor shows only where the program puts one.
+void TerminalBackend::State::hide_cursor() {
+  applied_cursor = curs_set(0) == ERR ? -2 : 0;
   stack.push({"cursor", [] { curs_set(1); }, [] { curs_set(1); },
-              [&s] { s.applied_cursor = -2; }});
+              [this] { applied_cursor = -2; }});
+}
 
-  // The pointer shape goes back to the terminal's usual one if we changed it.
-  const std::string_view term_name(term);
-  s.xterm_like = term_name.starts_with("xterm");
+// The pointer shape goes back to the terminal's usual one if we changed it.
+void TerminalBackend::State::set_up_pointer(std::string_view term) {
+  xterm_like = term.starts_with("xterm");
   stack.push({"pointer",
-              [&s] {
-                if (s.pointer_changed) s.write_raw(pointer_sequence(kPointerDefault));
+              [this] {
+                if (pointer_changed) write_raw(pointer_sequence(kPointerDefault));
               },
               {}, {}});
+}
 
-  // The crash handler's way back: mouse off, normal attributes, cursor on, keypad off, the
-  // shell's screen.
-  {
-    std::string seq = "\033[?1006l\033[?1000l";
-    seq += capability("sgr0");
-    seq += capability("cnorm");
-    seq += capability("rmkx");
-    seq += capability("rmcup");
-    if (seq.size() < sizeof g_crash.sequence) {
-      std::memcpy(g_crash.sequence, seq.data(), seq.size());
-      g_crash.length = seq.size();
-    }
-    auto taken = std::make_shared<TakenSignals>();  // a debugger's or sanitizer's stays
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    taken->take(kFatalSignals, sa);
-    stack.push({"crash handlers",
-                [taken] {
-                  taken->give_back();
-                  g_crash.fd = -1;
-                },
-                {}, {}});
+// The crash handler's way back: mouse off, normal attributes, cursor on, keypad off, the
+// shell's screen.
+void TerminalBackend::State::take_crash_handlers() {
+  std::string seq = "\033[?1006l\033[?1000l";
+  seq += capability("sgr0");
+  seq += capability("cnorm");
+  seq += capability("rmkx");
+  seq += capability("rmcup");
+  if (seq.size() < sizeof g_crash.sequence) {
+    std::memcpy(g_crash.sequence, seq.data(), seq.size());
+    g_crash.length = seq.size();
   }
+  auto taken = std::make_shared<TakenSignals>();  // a debugger's or sanitizer's stays
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  taken->take(kFatalSignals, sa);
+  stack.push({"crash handlers",
+              [taken] {
+                taken->give_back();
+                g_crash.fd = -1;
+              },
+              {}, {}});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {}
+
+TerminalBackend::~TerminalBackend() {
+  s_.reset();  // unwinds the set-up stack
+  g_open = false;
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::open() {
+  if (g_open) throw std::logic_error("the terminal is already open");
+  const char* term = usable_terminal_type();
+
+  std::unique_ptr<TerminalBackend> self(new TerminalBackend());
+  g_open = true;
+  State& s = *self->s_;
+  os::clear_stop_signal();
+
+  // Our stop handlers go in before newterm: curses installs its own (which end the program at
+  // once) only where it finds the default action.
+  s.take_stop_signals();
+  s.ignore_failed_write_signals();
+  keep_shell_modes_for_crash();
+  s.use_the_locale();
+  check_terminal_description(term);
+  s.start_curses(term);
+  s.set_keyboard_modes();
+  s.turn_off_flow_control();
+  s.turn_on_keypad();
+  s.learn_key_sequences();
+  s.set_up_colours();
+  s.set_up_mouse();
+  s.hide_cursor();
+  s.set_up_pointer(term);
+  s.take_crash_handlers();
 
   s.start = std::chrono::steady_clock::now();
   s.take_size();
