@@ -40,7 +40,7 @@ struct Reader {
   forms::Ui ui{script};
   std::unique_ptr<app::App> app;
   explicit Reader(const std::filesystem::path& dir) {
-    app::Options options;
+    core::Options options;
     options.book_directory = dir;
     app = std::make_unique<app::App>(ui, options);
     app->start();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "bookstore/exit_report.hpp"
+#include "core/exit_report.hpp"
 #include "os/commands.hpp"
 
 namespace {
@@ -73,7 +73,7 @@ void InstallSplitPackage(benchmark::State& state) {
     for (int n = 0; n < kParts; ++n) reader.script.key("Enter");
     try {
       reader.run();
-    } catch (const bookstore::ExitProgram&) {
+    } catch (const core::ExitProgram&) {
       // The joined file is no book, so the reader ends after the install.
     }
     if (fs::file_size(disk.books() / "DATA.BIG") != kTotal / kParts * kParts)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/marks.hpp"
 #include "bench_support.hpp"
 #include "records/book_writer.hpp"
 #include "records/location_record.hpp"
@@ -89,8 +90,8 @@ struct Reader : bench_support::Reader {
 
 void BM_LoadMarkerList(benchmark::State& state) {
   Reader r;
-  for (auto _ : state) r.app->marks.load_marker_list();
-  if (r.app->mark_list_count != kMarks) state.SkipWithError("not every mark was listed");
+  for (auto _ : state) r.app->marks().load_marker_list();
+  if (r.app->state.search.mark_list_count != kMarks) state.SkipWithError("not every mark was listed");
 }
 BENCHMARK(BM_LoadMarkerList)->Unit(benchmark::kMillisecond);
 
@@ -100,14 +101,14 @@ void BM_GoToLastMarkOfLastFile(benchmark::State& state) {
   Reader r;
   for (auto _ : state) {
     state.PauseTiming();
-    r.app->books.open_book(1);
-    r.app->reader.open_chapter(1);
-    r.app->reader.show_page(static_cast<std::int64_t>(r.app->page_base) + 1);
+    r.app->position.open_book(1);
+    r.app->position.open_chapter(1);
+    r.app->position.show_page(static_cast<std::int64_t>(r.app->state.book.page_base) + 1);
     r.script.keys({"G", "End", "Enter"});
     state.ResumeTiming();
     r.run();
   }
-  if (r.app->current_book_file != book_name(kBooks)) state.SkipWithError("did not switch book");
+  if (r.app->state.book.current_book_file != book_name(kBooks)) state.SkipWithError("did not switch book");
 }
 BENCHMARK(BM_GoToLastMarkOfLastFile)->Unit(benchmark::kMillisecond);
 
@@ -117,12 +118,12 @@ void BM_FindLastMarkAndGo(benchmark::State& state) {
   std::string first = library().mark_files().front().filename().string();
   for (auto _ : state) {
     state.PauseTiming();
-    r.app->books.open_book(1);
-    r.app->reader.open_chapter(1);
+    r.app->position.open_book(1);
+    r.app->position.open_chapter(1);
     state.ResumeTiming();
-    r.app->marks.find_mark_and_go(library().last_name(), first);
+    r.app->marks().find_mark_and_go(library().last_name(), first);
   }
-  if (r.app->current_book_file != book_name(kBooks)) state.SkipWithError("did not switch book");
+  if (r.app->state.book.current_book_file != book_name(kBooks)) state.SkipWithError("did not switch book");
 }
 BENCHMARK(BM_FindLastMarkAndGo)->Unit(benchmark::kMillisecond);
 

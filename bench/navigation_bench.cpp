@@ -94,7 +94,7 @@ void BM_DownKeys(benchmark::State& state) {
     state.ResumeTiming();
     r->run();
     state.PauseTiming();
-    if (r->app->form2().List1->list_index() != 0) state.SkipWithError("did not wrap to page 1");
+    if (r->app->window.selected_page() != 0) state.SkipWithError("did not wrap to page 1");
     r.reset();
     state.ResumeTiming();
   }
@@ -111,7 +111,7 @@ void BM_DownKeysFootnoteIndicator(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto r = std::make_unique<Reader>(dir.dir());
-    if (r->app->footnote_indicator != app::flag_true) state.SkipWithError("indicator is off");
+    if (r->app->state.page.footnote_indicator != core::flag_true) state.SkipWithError("indicator is off");
     // Start-up's own disk test changed the directory a moment ago, so its listing is read once
     // more when the time stamps' grain has passed; that belongs to start-up, not to paging.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -160,10 +160,10 @@ BENCHMARK(BM_PageRecordReadOpenFile);
 void BM_FillPageList(benchmark::State& state) {
   Reader r;
   for (auto _ : state) {
-    r.app->reader.open_chapter(1);
-    benchmark::DoNotOptimize(r.app->form2().List1->count());
+    r.app->position.open_chapter(1);
+    benchmark::DoNotOptimize(r.app->window.page_count());
   }
-  if (r.app->form2().List1->count() != kPages) state.SkipWithError("page list not filled");
+  if (r.app->window.page_count() != kPages) state.SkipWithError("page list not filled");
 }
 BENCHMARK(BM_FillPageList)->Unit(benchmark::kMicrosecond);
 

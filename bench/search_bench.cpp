@@ -1,7 +1,8 @@
 // The search's inner loop: the line matcher on one page (with and without a hit, short and long
 // texts, and a text whose bytes are everywhere), the page scanner reading a dictionary-sized
-// book (76,000 pages, 91 MB, written once per run into a temporary directory), and both
-// together counting the lines that hold a word, as Word Line Count does.
+// book (76,000 pages, 91 MB, written once per run into a temporary directory), both together
+// counting the lines that hold a word, as Word Line Count does, and the book scan (chapter by
+// chapter, with a sink) doing the same without a screen.
 //
 // bench/search_vs_grep.sh runs one more benchmark, SearchVsGrep, which is there only when
 // READER_SEARCH_DIR names a directory: it writes the book (DATA.BIG) and its text as plain lines
@@ -24,6 +25,7 @@
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
 #include "records/page_scanner.hpp"
+#include "search/book_scan.hpp"
 #include "search/line_matcher.hpp"
 
 namespace {
@@ -272,6 +274,43 @@ void BM_CountLinesInBook(benchmark::State& state, const char* word) {
 BENCHMARK_CAPTURE(BM_CountLinesInBook, stone, "STONE")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountLinesInBook, quiz, "QUIZ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountLinesInBook, the, " THE ")->Unit(benchmark::kMillisecond);
+
+// The book scan with a sink that only counts: the search's engine as the screen's search and
+// the batch commands run it, without a screen.
+class LineCounter final : public search::ScanSink {
+ public:
+  void begin_chapter(int, const records::ConstChapterRecord&, std::int64_t) override {}
+  bool before_page(std::int64_t, std::int64_t) override { return true; }
+  bool page_matched(std::int64_t, search::PageRecordBytes, search::LineMask lines) override {
+    count += search::line_count(lines);
+    return true;
+  }
+  std::int64_t count = 0;
+};
+
+void BM_BookScan(benchmark::State& state, const char* word) {
+  const LargeBook& book = LargeBook::get();
+  records::DirectoryBuffer record{};
+  records::BookFile file(book.path());
+  file.read_trailer(record);
+  const records::ConstTrailerRecord trailer(record);
+  const std::int64_t chapter_base = trailer.chapter_base();
+  const std::int32_t chapters = records::bounded_chapter_count(trailer, file.length());
+  search::BookScan scan(book.path(), chapter_base, chapters, record);
+  const search::LineMatcher matcher(word);
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    LineCounter counter;
+    scan.run(1, matcher, counter);
+    lines = counter.count;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.SetBytesProcessed(state.iterations() * (book.range().last - book.range().first + 1) *
+                          static_cast<std::int64_t>(records::page_record_size));
+}
+BENCHMARK_CAPTURE(BM_BookScan, stone, "STONE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BookScan, quiz, "QUIZ")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // For bench/search_vs_grep.sh.

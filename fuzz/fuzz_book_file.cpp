@@ -108,16 +108,17 @@ void claim_length(const fs::path& path, const std::string& made, std::uint64_t c
 // Shows the pages of the open book as the page list would: every page of every chapter, up to
 // a budget that keeps a run short whatever the counts (the first and the last chapters then).
 void show_every_page(app::App& app) {
-  reader::Form2& f = app.form2();
-  int chapters = f.List3->count();
+  reader::ReaderWindow& window = app.window;
+  reader::Position& position = app.position;
+  int chapters = window.chapter_count();
   int pages_left = 120;
   for (int c = 1; c <= chapters && pages_left > 0; ++c) {
     if (c == 21 && chapters > 40) c = chapters - 19;
-    f.List3->set_list_index(c - 1);
-    app.reader.open_chapter(c);
-    for (int i = 0; i < f.List1->count() && pages_left > 0; ++i, --pages_left) {
-      f.List1->set_list_index(i);
-      app.reader.show_page(static_cast<std::int64_t>(app.reader.first_page_before()) + i + 1);
+    window.select_chapter(c - 1);
+    position.open_chapter(c);
+    for (int i = 0; i < window.page_count() && pages_left > 0; ++i, --pages_left) {
+      window.select_page(i);
+      position.show_page(static_cast<std::int64_t>(position.first_page_before()) + i + 1);
     }
   }
 }
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limit_file_size(true);
 
   forms::script::ScriptBackend script;
-  app::Options app_options;
+  core::Options app_options;
   app_options.book_directory = dir;
   app_options.mono = options & 0x01;
   app_options.footnote_switch = options & 0x02;

@@ -14,6 +14,7 @@
 #include "forms/script/script_backend.hpp"
 #include "forms/ui.hpp"
 #include "fuzz_support.hpp"
+#include "screens/chart_viewer.hpp"
 
 using namespace fuzz_support;
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limit_file_size(true);
 
   forms::script::ScriptBackend script;
-  app::Options app_options;
+  core::Options app_options;
   app_options.book_directory = dir;
   forms::Ui ui(script);
   app::App reader(ui, app_options);
@@ -61,17 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     reader.start();
     // The chart loaded and drawn at every cell of its grid.
-    reader.charts.load_chart(options & 0x02 ? "vabc" : "abc");
+    reader.charts().load_chart(options & 0x02 ? "vabc" : "abc");
     for (int row = 0; row < 10; ++row) {
       for (int column = 0; column < 10; ++column) {
-        reader.charts.set_cursor(column, row);
-        reader.charts.draw_chart();
+        reader.charts().set_cursor(column, row);
+        reader.charts().draw_chart();
       }
     }
-    reader.stop_requested = 0;
+    reader.state.output.stop_requested = false;
     reader.run();
   } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram&) {
+  } catch (const core::ExitProgram&) {
   }
   return 0;
 }

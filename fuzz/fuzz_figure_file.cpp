@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limit_file_size(true);
 
   forms::script::ScriptBackend script;
-  app::Options app_options;
+  core::Options app_options;
   app_options.book_directory = dir;
   app_options.hyperflag_edit = options & 0x01;
   app_options.mono = options & 0x02;

@@ -106,7 +106,7 @@ inline void run_reader(app::App& reader) {
     reader.start();
     reader.run();
   } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram&) {
+  } catch (const core::ExitProgram&) {
   }
 }
 

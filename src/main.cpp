@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/options.hpp"
+#include "core/options.hpp"
 #include "forms/script/script_backend.hpp"
 #include "forms/script/script_language.hpp"
 #include "forms/terminal/terminal_backend.hpp"
@@ -29,14 +29,14 @@ void print_report(const std::string& report) {
 }
 
 // Runs the App to its end; gives the exit status.
-int run_app(forms::Backend& backend, const app::Options& options) {
+int run_app(forms::Backend& backend, const core::Options& options) {
   forms::Ui ui(backend);
   app::App reader(ui, options);
   reader.start();
   reader.run();
 }
 
-int run_script(const app::Options& options) {
+int run_script(const core::Options& options) {
   // A write past the file size limit is the "Disk full" failure, as on the terminal.
   std::signal(SIGXFSZ, SIG_IGN);
   forms::script::ScriptBackend script;
@@ -60,7 +60,7 @@ int run_script(const app::Options& options) {
   } catch (const forms::script::ScriptBackend::Ended&) {
     std::cout << script.screen().dump_utf8();
     return 0;
-  } catch (const bookstore::ExitProgram& end) {
+  } catch (const core::ExitProgram& end) {
     std::cout << script.screen().dump_utf8();
     print_report(end.report);
     return end.status;
@@ -68,7 +68,7 @@ int run_script(const app::Options& options) {
   return 0;
 }
 
-int run_terminal(const app::Options& options) {
+int run_terminal(const core::Options& options) {
   std::unique_ptr<forms::terminal::TerminalBackend> terminal;
   try {
     terminal = forms::terminal::TerminalBackend::open();
@@ -77,10 +77,10 @@ int run_terminal(const app::Options& options) {
     return 1;
   }
   int signal_number = 0;
-  bookstore::ExitProgram end;
+  core::ExitProgram end;
   try {
     run_app(*terminal, options);
-  } catch (const bookstore::ExitProgram& e) {
+  } catch (const core::ExitProgram& e) {
     end = e;
   } catch (const os::Interrupted& i) {
     signal_number = i.signal_number;
@@ -95,16 +95,16 @@ int run_terminal(const app::Options& options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  app::CommandLine cl = app::parse_command_line(args);
+  core::CommandLine cl = core::parse_command_line(args);
   switch (cl.action) {
-    case app::CommandLineAction::help: std::cout << app::usage_text(); return 0;
-    case app::CommandLineAction::version: std::cout << app::version_text(); return 0;
-    case app::CommandLineAction::error:
+    case core::CommandLineAction::help: std::cout << core::usage_text(); return 0;
+    case core::CommandLineAction::version: std::cout << core::version_text(); return 0;
+    case core::CommandLineAction::error:
       std::cerr << "reader: " << cl.message << "\nTry 'reader --help' for more information.\n";
       return 2;
-    case app::CommandLineAction::run: break;
+    case core::CommandLineAction::run: break;
   }
-  app::read_environment(cl.options, [](const char* name) -> const char* { return std::getenv(name); });
+  core::read_environment(cl.options, [](const char* name) -> const char* { return std::getenv(name); });
   std::error_code ec;
   if (!std::filesystem::is_directory(cl.options.book_directory, ec)) {
     std::cerr << "reader: " << cl.options.book_directory.string() << " is not a directory\n";

@@ -7,18 +7,18 @@
 // a comment (0: none). The page buffer carries the comment page while one is shown.
 #include <cstdint>
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace annotations {
 
 class Comments {
  public:
-  explicit Comments(app::App& app);
+  explicit Comments(core::Core& core);
 
   // Shows the "&Cmnts" menu with item 0 and the digit items of the open book's comment sets,
-  // or hides it when the book has none.
+  // or hides it when the book has none (each time a book is opened).
   void build_comment_menu();
   // Shows the comment page of the page on display, or the book page again.
   void toggle_comment();
@@ -27,15 +27,10 @@ class Comments {
   // Reads and shows the comment record of the page on display.
   void show_comment();
 
-  // Reads comment record r of the comment file in use into the page buffer. A missing file, a
-  // record number below 1 and a record beyond the file's end read as an empty record (number 0,
-  // blank lines).
-  void read_comment_record(std::int64_t r);
-
  private:
   // The comment record of the page the page list has selected.
   std::int64_t selected_record() const;
-  app::App& app_;
+  core::Core& core_;
   // Whether the footnote pane was open when the comment display started.
   bool footnote_pane_saved_ = false;
 };

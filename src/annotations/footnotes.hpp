@@ -1,13 +1,14 @@
 #pragma once
 // Footnotes: a two-line note per page in the footnote file beside the book, shown in a pane
-// over the last three text lines, marked by an indicator bar, and edited in place.
+// over the last three text lines (drawn by the page display), marked by an indicator bar, and
+// edited in place.
 #include <cstdint>
 #include <string_view>
 
-#include "records/footnote_record.hpp"
+#include "annotations/region_editor.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace annotations {
@@ -17,26 +18,23 @@ inline constexpr float saved_footnote_stamp = 1;
 
 class Footnotes {
  public:
-  explicit Footnotes(app::App& app);
+  explicit Footnotes(core::Core& core);
 
-  // Reads footnote record n (from 1) into the footnote buffer; a missing file or a record
-  // beyond its end reads as an empty footnote.
-  records::ConstFootnoteRecord read_footnote(std::int64_t n);
-
-  void toggle_footnote_pane();
+  // E and "&Edit Footnote": the footnote file made when the user agrees, then the editor on
+  // the page's footnote.
   void edit_footnote_command();
   // Gives whether the footnote file is there afterwards; a failure is told in a message box.
   bool create_footnote_file();
   void edit_footnote();
-
-  records::FootnoteBuffer footnote_buffer{};
 
  private:
   // The records the open book's pages need (records::footnote_records_needed).
   std::int32_t records_needed();
   // Writes the edited text as the page's footnote record and syncs it to the disk.
   void save_footnote(std::string_view edited);
-  app::App& app_;
+  core::Core& core_;
+  // What the editor keeps from one edit to the next, for the whole run.
+  EditorState editor_state_;
 };
 
 }  // namespace annotations

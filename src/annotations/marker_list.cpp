@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "annotations/marks.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/state.hpp"
 #include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "reader/reader_window.hpp"
 #include "text/number_text.hpp"
 
 namespace annotations {
@@ -16,22 +20,21 @@ Form7::Form7() : forms::Form("Form7", 15, 2, 20, 21) {
   active_control = List1;
 }
 
-MarkerList::MarkerList(app::App& app) : app_(app) {
+MarkerList::MarkerList(core::Core& core, Marks& marks) : core_(core), marks_(marks) {
   forms::ListBox& l = list();
   l.on_key_down = [this](int& code, int shift) {
-    app::trapped(app::location::menu_command, [&] { key_down(code, shift); });
+    core::trapped(core::location::menu_command, [&] { key_down(code, shift); });
   };
   l.on_mouse_down = [this](int button, int, int, int) {
-    app::trapped(app::location::menu_command, [&] { mouse_down(button); });
+    core::trapped(core::location::menu_command, [&] { mouse_down(button); });
   };
   l.on_got_focus = [this] {
-    reader::Form2& f = app_.form2();
-    saved_status_ = f.Label25->caption;
-    f.Label25->caption = status_text;
+    saved_status_ = core_.window.status_text();
+    core_.window.set_status_text(status_text);
   };
   l.on_lost_focus = [this] {
-    app_.form2().Label25->caption = saved_status_;
-    app_.suppress_chapter_mode = app::flag_true;
+    core_.window.set_status_text(saved_status_);
+    core_.state.navigation.suppress_chapter_mode = true;
   };
 }
 
@@ -41,6 +44,11 @@ void MarkerList::fit_width(int longest_name) {
   list().width = width;
 }
 
+bool MarkerList::choose() {
+  fit_height();
+  return core_.ui.show_modal(form7) != list_left;
+}
+
 void MarkerList::fit_height() {
   int height = std::clamp(list().count() + 2, min_height, max_height);
   form7.height = height;
@@ -48,7 +56,7 @@ void MarkerList::fit_height() {
 }
 
 void MarkerList::key_down(int& code, int shift) {
-  app_.reader.set_marker_colours();
+  core_.window.set_marker_colours();
   switch (code) {
     case forms::key::enter:
       code = 0;
@@ -71,28 +79,25 @@ void MarkerList::key_down(int& code, int shift) {
 }
 
 void MarkerList::mouse_down(int button) {
-  app_.reader.set_marker_colours();
+  core_.window.set_marker_colours();
   if (button == 1) go();
   if (button == 2) leave();
 }
 
-void MarkerList::go() { app_.ui.end_modal(form7, 1); }
+void MarkerList::go() { core_.ui.end_modal(form7, mark_chosen); }
 
-void MarkerList::leave() {
-  app_.result_code = 27;
-  app_.ui.end_modal(form7, 0);
-}
+void MarkerList::leave() { core_.ui.end_modal(form7, list_left); }
 
 void MarkerList::kill_all() {
   int count = list().count();
   std::string question =
       "   KILL ALL" + text::number_text(count) + " MARK" + (count > 1 ? "S" : "");
   int previous = list().list_index();
-  if (app_.ui.message_box(question, forms::box::ok_cancel) != forms::box::ok) {
+  if (core_.ui.message_box(question, forms::box::ok_cancel) != forms::box::ok) {
     show_again(previous);
     return;
   }
-  app_.marks.kill_all_marks();
+  marks_.kill_all_marks();
   leave();
 }
 
@@ -100,7 +105,7 @@ void MarkerList::delete_selected() {
   int previous = list().list_index();
   if (list().count() > 0 && previous >= 0) {
     list().visible = false;
-    app_.marks.delete_mark(list().text());
+    marks_.delete_mark(list().text());
   }
   show_again(previous);
 }
@@ -113,7 +118,7 @@ void MarkerList::show_again(int previous) {
     return;
   }
   l.set_list_index(std::min(previous, l.count() - 1));
-  app_.ui.set_focus(l);
+  core_.ui.set_focus(l);
 }
 
 }  // namespace annotations

@@ -7,11 +7,13 @@
 
 #include "forms/form.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace annotations {
+
+class Marks;
 
 struct Form7 : forms::Form {
   Form7();
@@ -20,10 +22,14 @@ struct Form7 : forms::Form {
 
 class MarkerList {
  public:
-  explicit MarkerList(app::App& app);
+  MarkerList(core::Core& core, Marks& marks);
 
   Form7 form7;
   forms::ListBox& list() { return *form7.List1; }
+
+  // The list shown modally, fitted to its entries; true when a mark was chosen (Enter or the
+  // left button), false when the list was left.
+  bool choose();
 
   // Width of the list and its form for the longest name; height for the entries (clamped).
   void fit_width(int longest_name);
@@ -37,7 +43,10 @@ class MarkerList {
  private:
   void key_down(int& code, int shift);
   void mouse_down(int button);
-  // Closes the list as Esc does: result_code 27 tells go_to_book_mark nothing was chosen.
+  // The answers of the list: a mark chosen, or Esc (27, as every cancelled dialog).
+  static constexpr int mark_chosen = 1;
+  static constexpr int list_left = 27;
+  // Closes the list as Esc does: nothing was chosen.
   void leave();
   void go();
   void kill_all();
@@ -46,7 +55,8 @@ class MarkerList {
   // last entry), or closed when nothing is left.
   void show_again(int previous);
 
-  app::App& app_;
+  core::Core& core_;
+  Marks& marks_;
   std::string saved_status_;
 };
 

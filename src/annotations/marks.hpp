@@ -3,7 +3,7 @@
 // files of the books (".HRK" in hyperflag edit mode, "/E"), the marker list that shows the names
 // of every such file of the directory, and setting, going to and deleting marks.
 //
-// The reader has one location record buffer (App::location_buffer). Reading a mark file loads
+// The reader has one location record buffer (core::RecordBuffers::location). Reading a mark file loads
 // its records into it one after the other, and a new record is the buffer with its name and
 // position set: the fields the reader never sets are written back as the buffer holds them.
 #include <string>
@@ -11,15 +11,15 @@
 
 #include "annotations/marker_list.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace annotations {
 
 class Marks {
  public:
-  explicit Marks(app::App& app);
+  explicit Marks(core::Core& core);
 
   // The mark file of the open book for the active kind: DATA.001 gives 001.MRK, READ1234.EXE
   // 1234.MRK (".HRK" in hyperflag edit mode).
@@ -30,7 +30,8 @@ class Marks {
   // Refills the marker list from every record of every file of the active kind (0-byte files
   // are deleted on the way) and sets mark_list_count.
   void load_marker_list();
-  // Asks for a name (or, in Auto Mark, makes one) and appends the position to the mark file.
+  // Asks for a name (or, in Auto Mark, makes one) and appends the position to the mark file:
+  // the reader's own, or the search's (in the location buffer) while a hit is on display.
   void set_book_mark();
   // Hyperflag edit mode: asks for a flag name and appends the position to the hyperflag file.
   void set_hyperflag();
@@ -54,7 +55,7 @@ class Marks {
   std::string default_mark_name(int known) const;
   // Appends the location record buffer to `file` as record count + 1, in one write.
   void append_location(const std::string& file);
-  app::App& app_;
+  core::Core& core_;
 };
 
 }  // namespace annotations

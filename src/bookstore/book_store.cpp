@@ -3,9 +3,20 @@
 #include <array>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "core/exit_report.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/notices.hpp"
+#include "core/options.hpp"
+#include "core/state.hpp"
+#include "forms/control.hpp"
+#include "forms/menu.hpp"
+#include "forms/ui.hpp"
 #include "os/commands.hpp"
+#include "os/directory.hpp"
+#include "reader/position.hpp"
+#include "reader/reader_window.hpp"
+#include "records/book_records.hpp"
 #include "os/text_file.hpp"
 #include "text/cp850.hpp"
 #include "text/number_text.hpp"
@@ -28,71 +39,73 @@ std::string name_before_point(const std::string& file) { return file.substr(0, f
 
 }  // namespace
 
-BookStore::BookStore(app::App& app) : app_(app) {
-  reader::Form2& f = app_.form2();
-  f.menexit->attach([this] { confirm_exit(); });
+BookStore::BookStore(core::Core& core) : core_(core) {
+  const reader::ReaderMenus& menus = core_.window.menus();
+  menus.quit.attach([this] { core_.exit.confirm_exit(); });
+  // A book truncated or replaced while open: the books are read afresh.
+  core_.notices.book_changed.subscribe([this] { reload_books(); });
   // ZEBCALC.COM is "&Calc"; choosing it runs ZEB + Calc + .COM.
-  for (std::size_t i = 0; i < f.mencomarray.size(); ++i)
-    f.mencomarray[i]->attach([this, i] {
+  for (std::size_t i = 0; i < menus.extra_programs.size(); ++i)
+    menus.extra_programs[i]->attach([this, i] {
       if (i < extra_programs_.size()) run_external_program("ZEB" + extra_programs_[i] + ".COM", false);
-    });
-  for (std::size_t i = 0; i < f.mnufilearray.size(); ++i)
-    f.mnufilearray[i]->attach([this, i] {
-      if (i >= info_files_.size()) return;
-      app_.result_code = 3;
-      app_.line_marker = 0;
-      app_.figures.show_figure(info_files_[i] + ".UXT");
     });
 }
 
 // ---------------------------------------------------------------- start-up
 
-void BookStore::start_up() {
-  app::trapped(app::location::start_up, [&] {
-    reader::Form2& f = app_.form2();
-    app_.program_version = "Read V-8.3";
-    app_.status_line = kStatusLine;
-    app_.expected_data_version = 2;
-    app_.max_books = 70;
-    app_.book_files.assign(static_cast<std::size_t>(app_.max_books) + 1, std::string());
+void BookStore::set_up() {
+  core::Discovery& discovery = core_.state.discovery;
+  discovery.program_version = "Read V-8.3";
+  discovery.status_line = kStatusLine;
+  discovery.expected_data_version = 2;
+  discovery.max_books = 70;
+  discovery.book_files.assign(static_cast<std::size_t>(discovery.max_books) + 1, std::string());
 
-    app_.start_directory = app_.dir();
-    f.File1->directory = &app_.directory;
-    app_.reader.set_hit_colours();
-    app_.hyperflag_edit = app_.options.hyperflag_edit;
-    app_.colours.start_up();
-    if (app_.directory.file_exists("DAT.ERR")) app_.directory.remove_file("DAT.ERR");
-    app_.hyperlink_index_present = app_.directory.file_exists("index.hyp");
+  discovery.start_directory = core_.directory.path();
+  core_.window.program_list().directory = &core_.directory;
+  core_.window.set_hit_colours();
+  discovery.hyperflag_edit = core_.options.hyperflag_edit;
+}
 
-    bool some_book_file =
-        app_.directory.any_matching("DATA.*") || app_.directory.any_matching("READ*.EXE");
-    check_disk_access();
-    if (some_book_file) {
-      build_extra_programs_menu();
-      reload_books();
-      build_info_files_menu();
-      app_.reader.set_marker_colours();
-      if (!f.Timer1->enabled) app_.ui.show(f);
-      return;
-    }
-    f.Timer1->enabled = true;
-    app_.result_code = -1;
-    app_.ui.hide(f);
-  });
+void BookStore::open_library() {
+  os::Directory& directory = core_.directory;
+  if (directory.file_exists("DAT.ERR")) directory.remove_file("DAT.ERR");
+  core_.state.discovery.hyperlink_index_present = directory.file_exists("index.hyp");
+
+  bool some_book_file = directory.any_matching("DATA.*") || directory.any_matching("READ*.EXE");
+  check_disk_access();
+  reader::ReaderWindow& window = core_.window;
+  if (some_book_file) {
+    build_extra_programs_menu();
+    reload_books();
+    build_info_files_menu();
+    window.set_marker_colours();
+    if (!window.start_timer().enabled) core_.ui.show(window.form());
+    return;
+  }
+  wait_for_install();
+}
+
+void BookStore::wait_for_install() {
+  reader::ReaderWindow& window = core_.window;
+  window.start_timer().enabled = true;
+  core_.state.search.result_code.set(core::ResultCode::no_book);
+  core_.ui.hide(window.form());
 }
 
 void BookStore::check_disk_access() {
-  app::trapped(app::location::check_disk_access, [&] {
+  core::trapped(core::location::check_disk_access, [&] {
+    os::Directory& directory = core_.directory;
     // The reader makes the file itself, new: an entry of that name left over (from a run that
     // was killed, or a link or a FIFO put there) is deleted first, the entry and never what a
     // link points to, so nothing outside the directory is written and nothing can block.
-    if (app_.directory.find(kDiskTestFile)) app_.directory.remove_file(kDiskTestFile);
+    if (directory.find(kDiskTestFile)) directory.remove_file(kDiskTestFile);
     {
-      os::TextOutput probe(app_.directory.resolve_for_writing(kDiskTestFile),
+      os::TextOutput probe(directory.resolve_for_writing(kDiskTestFile),
                            os::TextOutput::Mode::create_new);
       probe.close();
     }
-    app_.directory.remove_file(kDiskTestFile);
+    directory.remove_file(kDiskTestFile);
   });
 }
 
@@ -102,37 +115,39 @@ void BookStore::append_dat_err_line(const std::string& name, float found) {
   std::string line = text::PrintLine()
                          .item("Dataversion")
                          .zone()
-                         .number(app_.expected_data_version)
+                         .number(core_.state.discovery.expected_data_version)
                          .zone()
                          .item(name)
                          .zone()
                          .number(found)
                          .str();
-  os::TextOutput log(app_.directory.resolve_for_writing("DAT.ERR"), os::TextOutput::Mode::append);
+  os::TextOutput log(core_.directory.resolve_for_writing("DAT.ERR"), os::TextOutput::Mode::append);
   log.write_line(line);
   log.close();
 }
 
 void BookStore::scan_books() {
-  app::trapped(app::location::scan_books, [&] {
-    reader::Form2& f = app_.form2();
-    app_.footnote_pane_open = false;
-    if (!app_.directory.any_matching("DATA.*") && !app_.directory.any_matching("READ*.EXE")) {
-      app_.ui.message_box("No DATA.*");
-      app_.exit.exit_report();
+  core::trapped(core::location::scan_books, [&] {
+    os::Directory& directory = core_.directory;
+    core::Discovery& discovery = core_.state.discovery;
+    forms::ListBox& list = core_.window.book_list();
+    core_.state.page.footnote_pane_open = false;
+    if (!directory.any_matching("DATA.*") && !directory.any_matching("READ*.EXE")) {
+      core_.ui.message_box("No DATA.*");
+      core_.exit.exit_report();
     }
-    f.List2->clear();
-    app_.book_files.assign(static_cast<std::size_t>(app_.max_books) + 1, std::string());
+    list.clear();
+    discovery.book_files.assign(static_cast<std::size_t>(discovery.max_books) + 1, std::string());
     bool full = false;
     for (const char* pattern : {"DATA.*", "READ*.EXE"}) {
-      for (const std::string& found : app_.directory.list_matching(pattern)) {
+      for (const std::string& found : directory.list_matching(pattern)) {
         std::string name = text::ascii_upper(found);
         if (name == "READER.EXE") continue;
-        records::BookCheck check = records::check_book(app_.dir(), found);
+        records::BookCheck check = records::check_book(directory.path(), found);
         if (check.status == records::BookCheckStatus::too_short || check.status == records::BookCheckStatus::no_marker ||
             check.status == records::BookCheckStatus::name_mismatch)
           continue;
-        if (f.List2->count() >= app_.max_books) {
+        if (list.count() >= discovery.max_books) {
           full = true;
           break;
         }
@@ -140,86 +155,24 @@ void BookStore::scan_books() {
           append_dat_err_line(name, check.data_version);
           continue;
         }
-        f.List2->add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
-        app_.book_files[static_cast<std::size_t>(f.List2->count())] = name;
+        list.add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
+        discovery.book_files[static_cast<std::size_t>(list.count())] = name;
       }
       if (full) break;
     }
     build_info_files_menu();
-    if (f.List2->count() > 0) f.List2->set_list_index(0);
+    if (list.count() > 0) list.set_list_index(0);
   });
 }
 
 void BookStore::reload_books() {
-  reader::Form2& f = app_.form2();
   scan_books();
-  app_.marks.load_marker_list();
-  if (f.List2->count() == 0) {
-    f.Timer1->enabled = true;
-    app_.result_code = -1;
-    app_.ui.hide(f);
+  core_.notices.books_reloaded.publish();
+  if (core_.window.book_count() == 0) {
+    wait_for_install();
     return;
   }
-  open_book(f.List2->list_index() + 1);
-  app_.reader.open_chapter(1);
-  app_.reader.show_page(static_cast<std::int64_t>(app_.page_base) + 1);
-}
-
-int BookStore::installed_book_position(const std::string& name) const {
-  for (int b = 1; b <= app_.max_books; ++b)
-    if (static_cast<std::size_t>(b) < app_.book_files.size() &&
-        app_.book_files[static_cast<std::size_t>(b)] == name)
-      return b;
-  return 0;
-}
-
-void BookStore::open_book(int b) {
-  app::trapped(app::location::open_book, [&] {
-    reader::Form2& f = app_.form2();
-    app_.current_book_file = app_.book_files.at(static_cast<std::size_t>(b));
-    const std::string& book = app_.current_book_file;
-    app_.comment_file = records::companion_name(book, "CMT");
-    app_.footnote_file = records::companion_name(book, "FOT");
-    std::string switch_file = records::companion_name(book, "CFT");
-
-    if (app_.directory.file_exists(switch_file)) {
-      os::TextInput in(app_.directory.resolve_inside(switch_file));
-      app_.footnote_indicator = text::saturating_int(in.read_number());
-    }
-    bool has_footnotes = app_.directory.file_exists(app_.footnote_file);
-    if (has_footnotes && app_.options.footnote_switch) app_.footnote_indicator = app::flag_true;
-    f.mensplitscreen->visible = has_footnotes;
-    bool has_comments = app_.directory.file_exists(app_.comment_file);
-    if (has_comments && app_.options.comment_switch) app_.comment_indicator = app::flag_true;
-    f.mencomments->visible = has_comments;
-    app_.comments.build_comment_menu();
-
-    records::BookFile file(app_.directory.resolve_inside(book));
-    app_.book_identity = file.identity();
-    file.read_trailer(app_.directory_buffer);
-    records::ConstTrailerRecord trailer(app_.directory_buffer);
-    std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-    file.close();
-    app_.chapter_codes = std::string(trailer.chapter_codes());
-    app_.chapter_base = trailer.chapter_base();
-    app_.page_base = trailer.page_base();
-    app_.total_pages = trailer.total_pages();
-    app_.book_title_line = std::string(trailer.title_line());
-    app_.numbered_chapter_count = records::numbered_chapter_count(app_.chapter_codes, count);
-
-    f.List3->width = trailer.chapter_count() < 100 ? 6 : 7;
-    f.List3->visible = false;
-    f.List3->clear();
-    for (std::string& label : records::chapter_list_labels(app_.chapter_codes, count))
-      f.List3->add_item(std::move(label));
-    f.List3->set_list_index(0);
-    f.VScroll2->maximum = f.List3->count();
-    f.VScroll2->value = 1;
-    f.Label23->caption = text::number_text(app_.numbered_chapter_count);
-    app_.footnote_pane_open = false;
-    app_.help_screens.overview.book_opened();
-    f.List3->visible = true;
-  });
+  core_.position.open_book_at_first_page(core_.window.selected_book() + 1);
 }
 
 // ---------------------------------------------------------------- menus from the directory
@@ -254,42 +207,43 @@ std::vector<std::string> menu_names(const std::vector<std::string>& files, Shape
 }  // namespace
 
 void BookStore::build_extra_programs_menu() {
-  reader::Form2& f = app_.form2();
-  auto programs = app_.directory.list_matching("ZEB*.COM");
-  if (!programs.empty()) f.menxtra->visible = true;
-  extra_programs_ = menu_names<reader::Form2::menu_array_size>(programs, [](std::string stem) {
+  const reader::ReaderMenus& menus = core_.window.menus();
+  auto programs = core_.directory.list_matching("ZEB*.COM");
+  if (!programs.empty()) menus.extra.visible = true;
+  extra_programs_ = menu_names<reader::ReaderMenus::array_size>(programs, [](std::string stem) {
     stem = stem.size() > 3 ? stem.substr(3) : std::string();
     raise_letter(stem, 0);
     return stem;
   });
-  fill_menu_array(f.mencomarray, extra_programs_);
+  fill_menu_array(menus.extra_programs, extra_programs_);
 }
 
 void BookStore::build_info_files_menu() {
-  reader::Form2& f = app_.form2();
-  auto files = app_.directory.list_matching("*.UXT");
+  reader::ReaderWindow& window = core_.window;
+  auto files = core_.directory.list_matching("*.UXT");
   if (files.empty()) {
-    f.Label25->caption = kStatusLine;
+    window.set_status_text(kStatusLine);
     return;
   }
-  if (!ends_with(app_.status_line, kInfoHint)) app_.status_line += kInfoHint;
-  f.Label25->caption = app_.status_line;
-  f.infofiles->visible = true;
+  std::string& status_line = core_.state.discovery.status_line;
+  if (!ends_with(status_line, kInfoHint)) status_line += kInfoHint;
+  window.show_reading_status();
+  window.menus().information.visible = true;
   // INDEX.UXT is "&Index"; a name that begins with a number above 0 has the letter after the
   // number raised (12NOTES.UXT is "&12Notes").
-  info_files_ = menu_names<reader::Form2::menu_array_size>(files, [](std::string stem) {
+  info_files_ = menu_names<reader::ReaderMenus::array_size>(files, [](std::string stem) {
     std::size_t digits = 0;
     while (digits < stem.size() && stem[digits] >= '0' && stem[digits] <= '9') ++digits;
     raise_letter(stem, digits > 0 && text::leading_number(stem) > 0 ? digits : 0);
     return stem;
   });
-  fill_menu_array(f.mnufilearray, info_files_);
+  fill_menu_array(window.menus().information_files, info_files_);
 }
 
 // ---------------------------------------------------------------- programs and the end
 
 void BookStore::run_external_program(const std::string& command, bool echo) {
-  if (echo) app_.footnote_pane_open = false;
+  if (echo) core_.state.page.footnote_pane_open = false;
   std::vector<std::string> argv;
   for (std::size_t at = 0; at < command.size();) {
     std::size_t end = command.find(' ', at);
@@ -298,21 +252,16 @@ void BookStore::run_external_program(const std::string& command, bool echo) {
     at = end + 1;
   }
   if (argv.empty()) return;
-  argv[0] = app_.directory.resolve_inside(argv[0]).string();
+  argv[0] = core_.directory.resolve_inside(argv[0]).string();
   int status = 0;
-  app_.ui.hide_all_forms();
-  app_.ui.run_suspended([&] {
-    app_.ui.backend().show_plain(echo ? text::cp850_to_utf8(command) + "\n" : std::string());
-    status = os::run_program(argv, app_.dir());
+  forms::Ui& ui = core_.ui;
+  ui.hide_all_forms();
+  ui.run_suspended([&] {
+    ui.backend().show_plain(echo ? text::cp850_to_utf8(command) + "\n" : std::string());
+    status = os::run_program(argv, core_.directory.path());
   });
-  app_.ui.show_all_forms();
-  if (status == 126 || status == 127)
-    app_.ui.message_box("Cannot run " + command);
-}
-
-void BookStore::confirm_exit() {
-  if (app_.ui.message_box("     Exit Program", forms::box::ok_cancel) == forms::box::ok)
-    app_.exit.exit_report();
+  ui.show_all_forms();
+  if (status == 126 || status == 127) ui.message_box("Cannot run " + command);
 }
 
 }  // namespace bookstore

@@ -2,11 +2,19 @@
 
 #include <cstdlib>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "bookstore/book_store.hpp"
+#include "core/exit_report.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/options.hpp"
+#include "core/state.hpp"
 #include "forms/keys.hpp"
+#include "forms/menu.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
 #include "os/files.hpp"
 #include "os/mounts.hpp"
+#include "reader/reader_window.hpp"
 #include "text/number_text.hpp"
 
 namespace install {
@@ -16,18 +24,17 @@ constexpr int kFileNotFound = 53;
 constexpr int kDiskNotReady = 71;
 constexpr int kAccessFailure = 75;
 constexpr const char* kPointer = "\x10";  // ►
-constexpr int kTrap = app::location::install;
-
+constexpr int kTrap = core::location::install;
 
 }  // namespace
 
-Install::Install(app::App& app) : app_(app), installer_(app) {
-  reader::Form2& f = app_.form2();
-  f.install->attach([this] { install(); });
-  f.Timer1->on_timer = [this] { start_without_books(); };
+Install::Install(core::Core& core)
+    : core_(core), installer_(core.ui, core.directory, core.exit) {
+  core_.window.menus().install.attach([this] { install(); });
+  core_.window.start_timer().on_timer = [this] { start_without_books(); };
 
   Form4& d = form4;
-  d.Drive1->on_got_focus = [this] { app::trapped(kTrap, [&] { drive_got_focus(); }); };
+  d.Drive1->on_got_focus = [this] { core::trapped(kTrap, [&] { drive_got_focus(); }); };
   d.Drive1->on_key_down = [this](int& code, int) { list_handling([&] { drive_key_down(code); }); };
   d.List1->on_got_focus = [this] { list_got_focus(); };
   d.List1->on_key_down = [this](int& code, int) { list_handling([&] { list_key_down(code); }); };
@@ -38,12 +45,12 @@ Install::Install(app::App& app) : app_(app), installer_(app) {
     show_selection();
   };
   d.Command1->on_click = [this] {
-    app_.ui.set_focus(*form4.Drive1);
+    core_.ui.set_focus(*form4.Drive1);
     close_install_dialog(true);
   };
   d.Command2->on_click = [this] {
     if (form4.List1->count() == 0) {
-      app_.ui.set_focus(*form4.Drive1);
+      core_.ui.set_focus(*form4.Drive1);
       return;
     }
     list_handling([&] {
@@ -55,7 +62,7 @@ Install::Install(app::App& app) : app_(app), installer_(app) {
   d.Command3->on_click = [this] {
     list_handling([&] { list_data_disk(); });
     if (!form4.visible) return;
-    app_.ui.set_focus(*form4.List1);
+    core_.ui.set_focus(*form4.List1);
     show_selection();  // as the release of Enter does
   };
 }
@@ -63,45 +70,45 @@ Install::Install(app::App& app) : app_(app), installer_(app) {
 // ---------------------------------------------------------------- the command
 
 void Install::install() {
-  app::trapped(kTrap, [&] {
-    reader::Form2& f = app_.form2();
-    app_.ui.hide(f);
+  core::trapped(kTrap, [&] {
+    reader::ReaderWindow& window = core_.window;
+    core_.ui.hide(window.form());
     form4.active_control = form4.Drive1;
-    app_.ui.show_modal(form4);
-    app_.books.reload_books();
-    app_.suppress_chapter_mode = app::flag_true;
-    if (f.List2->count() == 0) app_.exit.exit_report();
-    app_.ui.set_focus(*f.List1);
-    f.List1->set_list_index(0);
+    core_.ui.show_modal(form4);
+    core_.books.reload_books();
+    core_.state.navigation.suppress_chapter_mode = true;
+    if (window.book_count() == 0) core_.exit.exit_report();
+    window.focus_page_list();
+    window.select_page(0);
   });
 }
 
 void Install::start_without_books() {
-  app_.form2().Timer1->enabled = false;
+  core_.window.start_timer().enabled = false;
   install();
 }
 
 void Install::close_install_dialog(bool aborted) {
-  if (aborted && app_.form2().List2->count() == 0) app_.exit.exit_report();
-  app_.ui.end_modal(form4, 0);
-  app_.ui.show(app_.form2());
-  app_.ui.show_all_forms();
+  if (aborted && core_.window.book_count() == 0) core_.exit.exit_report();
+  core_.ui.end_modal(form4, 0);
+  core_.ui.show(core_.window.form());
+  core_.ui.show_all_forms();
 }
 
 template <class F>
 void Install::list_handling(F&& f) {
-  app::trapped(kTrap, [&] {
+  core::trapped(kTrap, [&] {
     try {
       f();
     } catch (const os::Failure& failure) {
       if (failure.number() != kAccessFailure) throw;
-      app_.ui.message_box("You Can't install\rIn Source Directory");
+      core_.ui.message_box("You Can't install\rIn Source Directory");
       // The reader's own temporaries ("READ.TMP", "ZBE.TMP") are in the book directory;
       // nothing is deleted on the data disk.
-      app_.directory.remove_matching("*.tmp");
+      core_.directory.remove_matching("*.tmp");
       os::Failure reported = failure;
       if (reported.location() == 0) reported.set_location(kTrap);
-      app_.exit.exit_report(reported);
+      core_.exit.exit_report(reported);
     }
   });
 }
@@ -110,14 +117,14 @@ void Install::list_handling(F&& f) {
 
 void Install::drive_got_focus() {
   // C: is the book directory, shown by its whole path.
-  std::filesystem::path books = std::filesystem::absolute(app_.dir()).lexically_normal();
+  std::filesystem::path books = std::filesystem::absolute(core_.directory.path()).lexically_normal();
   if (!books.has_filename() && books != books.root_path()) books = books.parent_path();
   form4.Drive1->offer(
-      list_drives(books, app_.options.drives.value_or(""), os::removable_media(os::read_mount_table())));
-  needed_sizes.assign(static_cast<std::size_t>(app_.max_books) + 1, 0);
+      list_drives(books, core_.options.drives.value_or(""), os::removable_media(os::read_mount_table())));
+  needed_sizes.assign(static_cast<std::size_t>(core_.state.discovery.max_books) + 1, 0);
   empty_install_list();
   // Free space is the book directory's, whichever drive is chosen: that is where books go.
-  free_bytes = static_cast<double>(os::free_space(app_.dir()));
+  free_bytes = static_cast<double>(os::free_space(core_.directory.path()));
   form4.Label3->caption = std::string("Free-") + kPointer + text::number_text_double(free_bytes);
   form4.Label5->caption.clear();
   form4.Label6->caption = std::string("Need-") + kPointer + "  ";
@@ -143,9 +150,9 @@ void Install::empty_install_list() {
 void Install::list_data_disk() {
   const Drive drive = form4.Drive1->chosen();
   disk_root_ = drive.directory;
-  if (std::vector<std::string> left = app_.directory.list_matching("zeb*.dat"); !left.empty()) {
+  if (std::vector<std::string> left = core_.directory.list_matching("zeb*.dat"); !left.empty()) {
     installer_.install_data_package(left.front());
-    app_.result_code = 0;
+    core_.state.search.result_code.clear();
     close_install_dialog(false);
     return;
   }
@@ -153,7 +160,7 @@ void Install::list_data_disk() {
     check_ready(drive);
   } catch (const os::Failure& failure) {
     if (failure.number() != kDiskNotReady) throw;
-    app_.ui.message_box("Drive NOT Ready");
+    core_.ui.message_box("Drive NOT Ready");
     return;
   }
   os::Directory disk(disk_root_);
@@ -164,13 +171,13 @@ void Install::list_data_disk() {
   }
   std::vector<std::string> packages = disk.list_matching("zeb*.dat");
   if (packages.empty()) {
-    app_.ui.message_box("NOT a Data Disk");
+    core_.ui.message_box("NOT a Data Disk");
     return;
   }
   const std::string& package = packages.front();
   installer_.copy_in("Copy " + (disk_root_ / package).string(), disk_root_ / package, package);
   installer_.install_data_package(package);
-  app_.result_code = 0;
+  core_.state.search.result_code.clear();
   close_install_dialog(false);
 }
 
@@ -178,7 +185,7 @@ void Install::fill_install_list(const std::filesystem::path& index) {
   forms::ListBox& list = *form4.List1;
   list.visible = false;
   list.clear();
-  needed_sizes.assign(static_cast<std::size_t>(app_.max_books) + 1, 0);
+  needed_sizes.assign(static_cast<std::size_t>(core_.state.discovery.max_books) + 1, 0);
   InstallIndex in(index);
   for (std::size_t i = 0; i < needed_sizes.size(); ++i) {
     std::optional<InstallEntry> entry = in.next();
@@ -188,13 +195,13 @@ void Install::fill_install_list(const std::filesystem::path& index) {
   }
   list.visible = true;
   if (list.count() > 0) list.set_list_index(0);
-  app_.ui.set_focus(list);
+  core_.ui.set_focus(list);
 }
 
 // ---------------------------------------------------------------- entry selection
 
 void Install::list_got_focus() {
-  if (form4.List1->count() == 0) app_.ui.set_focus(*form4.Drive1);
+  if (form4.List1->count() == 0) core_.ui.set_focus(*form4.Drive1);
 }
 
 void Install::show_selection() {
@@ -215,12 +222,12 @@ void Install::list_key_down(int& code) {
   switch (code) {
     case forms::key::escape:
       code = 0;
-      app_.ui.set_focus(*form4.Drive1);
+      core_.ui.set_focus(*form4.Drive1);
       break;
     case forms::key::left:
       code = 0;
       empty_install_list();
-      app_.ui.set_focus(*form4.Drive1);
+      core_.ui.set_focus(*form4.Drive1);
       break;
     case forms::key::enter:
       code = 0;
@@ -246,8 +253,8 @@ std::optional<Install::FoundEntry> Install::find_install_entry(const std::string
   } catch (const os::Failure& failure) {
     // The disk has gone (or another one is in the drive) since the list was filled.
     if (failure.number() != kDiskNotReady && failure.number() != kFileNotFound) throw;
-    app_.ui.message_box("Drive NOT Ready");
-    app_.ui.set_focus(*form4.Drive1);
+    core_.ui.message_box("Drive NOT Ready");
+    core_.ui.set_focus(*form4.Drive1);
     return std::nullopt;
   }
   if (!entry) return std::nullopt;
@@ -258,11 +265,11 @@ std::optional<Install::FoundEntry> Install::find_install_entry(const std::string
                     : 0;
   int answer = forms::box::ok;
   if (need != 0 && need >= free_bytes)
-    answer = app_.ui.message_box("Not Enough Disk Space\r\r   Install  anyway",
+    answer = core_.ui.message_box("Not Enough Disk Space\r\r   Install  anyway",
                                  forms::box::ok_cancel, title);
   else if (need != 0 && need >= free_bytes / 2)
     answer =
-        app_.ui.message_box("You may NOT have enough\r    Free disk space\r\r    Install  Anyway",
+        core_.ui.message_box("You may NOT have enough\r    Free disk space\r\r    Install  Anyway",
                             forms::box::ok_cancel, title);
   return FoundEntry{std::move(*entry), answer};
 }
@@ -276,13 +283,13 @@ void Install::install_package(const InstallEntry& entry) {
 
 void Install::install_selected() {
   if (form4.List1->count() == 0) {
-    app_.ui.set_focus(*form4.Drive1);
+    core_.ui.set_focus(*form4.Drive1);
     return;
   }
   std::optional<FoundEntry> found = find_install_entry(form4.List1->text());
   if (!found || found->disk_answer == forms::box::cancel) return;
-  app_.ui.hide_all_forms();
-  app_.ui.clear_screen();
+  core_.ui.hide_all_forms();
+  core_.ui.clear_screen();
   install_package(found->entry);
   finish();
 }
@@ -290,31 +297,31 @@ void Install::install_selected() {
 void Install::install_all() {
   forms::ListBox& list = *form4.List1;
   const int count = list.count();
-  if (app_.ui.message_box("Install" + text::number_text(count) + " Books", forms::box::ok_cancel) !=
+  if (core_.ui.message_box("Install" + text::number_text(count) + " Books", forms::box::ok_cancel) !=
       forms::box::ok)
     return;
   for (int i = 0; i < count; ++i) {
     if (list.count() == 0) {
-      app_.ui.set_focus(*form4.Drive1);
+      core_.ui.set_focus(*form4.Drive1);
       return;
     }
     list.set_list_index(i);
     std::optional<FoundEntry> found = find_install_entry(list.text());
     if (!found) return;
     if (found->disk_answer == forms::box::cancel) continue;
-    app_.ui.hide_all_forms();
-    app_.ui.clear_screen();
+    core_.ui.hide_all_forms();
+    core_.ui.clear_screen();
     install_package(found->entry);
   }
-  app_.ui.hide_all_forms();
-  app_.ui.clear_screen();
-  app_.ui.show_all_forms();
+  core_.ui.hide_all_forms();
+  core_.ui.clear_screen();
+  core_.ui.show_all_forms();
   finish();
 }
 
 void Install::finish() {
-  app_.result_code = 0;
-  app_.form2().Timer1->enabled = false;
+  core_.state.search.result_code.clear();
+  core_.window.start_timer().enabled = false;
   close_install_dialog(false);
 }
 

@@ -14,15 +14,15 @@
 #include "install/install_index.hpp"
 #include "install/package_installer.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace install {
 
 class Install {
  public:
-  explicit Install(app::App& app);
+  explicit Install(core::Core& core);
 
   // The Install New Book command: the reader window hidden, the dialog shown modally, the
   // books read again when it closes; with no book left the program ends.
@@ -70,7 +70,7 @@ class Install {
   template <class F>
   void list_handling(F&& f);
 
-  app::App& app_;
+  core::Core& core_;
   PackageInstaller installer_;
   std::filesystem::path disk_root_;
 };

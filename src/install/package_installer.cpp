@@ -5,12 +5,14 @@
 #include <optional>
 #include <system_error>
 
-#include "app/app.hpp"
+#include "core/exit_report.hpp"
+#include "forms/ui.hpp"
 #include "install/archive_unpacker.hpp"
 #include "install/command_screen.hpp"
 #include "install/drive_list.hpp"
 #include "install/install_names.hpp"
 #include "os/commands.hpp"
+#include "os/directory.hpp"
 #include "os/copy_file.hpp"
 #include "os/failure.hpp"
 #include "os/files.hpp"
@@ -79,10 +81,12 @@ bool regular_file(const fs::path& path) {
 
 }  // namespace
 
-PackageInstaller::PackageInstaller(app::App& app) : app_(app) {}
+PackageInstaller::PackageInstaller(forms::Ui& ui, os::Directory& directory,
+                                   core::ExitReport& exit)
+    : ui_(ui), directory_(directory), exit_(exit) {}
 
 bool PackageInstaller::allowed(bool ok, const std::string& name) {
-  if (!ok) app_.ui.message_box("Name NOT Allowed\r\r" + name);
+  if (!ok) ui_.message_box("Name NOT Allowed\r\r" + name);
   return ok;
 }
 
@@ -111,14 +115,14 @@ void PackageInstaller::install_package(const InstallEntry& entry, const fs::path
     if (!in_root && program_check == 0)
       program_check = static_cast<float>(program_reachable(entry.install_command));
     if (!in_root && program_check == 0) {
-      app_.ui.message_box(program + " must be in..\rCurrent Directory or\rPath Statement......");
-      app_.exit.exit_report();
+      ui_.message_box(program + " must be in..\rCurrent Directory or\rPath Statement......");
+      exit_.exit_report();
     }
     // Found by an earlier entry's check but not for this one: it cannot be run.
     std::optional<fs::path> found =
         in_root ? std::optional(disk_root / *here) : os::find_program(program);
     if (!found) {
-      app_.ui.message_box("Cannot run " + entry.install_command);
+      ui_.message_box("Cannot run " + entry.install_command);
       return;
     }
     command.front() = found->string();
@@ -138,9 +142,9 @@ void PackageInstaller::install_package(const InstallEntry& entry, const fs::path
     case 6: {
       copy_in("Copy " + source.string(), source, source.filename().string());
       std::string program = entry.target_name + "EXE";
-      if (app_.directory.file_exists(entry.package_file))
-        unless_there([&] { app_.directory.rename_file(entry.package_file, program); });
-      if (app_.directory.file_exists(program)) run_package(program);
+      if (directory_.file_exists(entry.package_file))
+        unless_there([&] { directory_.rename_file(entry.package_file, program); });
+      if (directory_.file_exists(program)) run_package(program);
       break;
     }
     case 3:
@@ -158,26 +162,26 @@ void PackageInstaller::install_split(const InstallEntry& entry, const std::strin
                                      const std::vector<std::string>& command) {
   const int parts = std::min(entry.part_count, kMaxParts);
   if (parts < 1) return;
-  os::JoinedFile joined(app_.directory.resolve_for_writing(kJoined));
+  os::JoinedFile joined(directory_.resolve_for_writing(kJoined));
   std::string local_names;
   for (int n = 1; n <= parts; ++n) {
     const std::string part_relative = part_name(relative, n);
     fs::path part = resolve_on_disk(disk_root, part_relative);
     for (;;) {
       std::string prompt = "Place Data Disk in Drive\rLooking for \r" + part.string();
-      if (app_.ui.message_box(prompt, forms::box::ok_cancel) != forms::box::ok) abandon_split();
+      if (ui_.message_box(prompt, forms::box::ok_cancel) != forms::box::ok) abandon_split();
       if (!drive_ready(disk_root)) {
-        app_.ui.message_box("Drive NOT ready");
+        ui_.message_box("Drive NOT ready");
         continue;
       }
       part = resolve_on_disk(disk_root, part_relative);
       if (regular_file(part)) break;
-      if (app_.ui.message_box(prompt, forms::box::abort_retry_ignore) != forms::box::retry)
+      if (ui_.message_box(prompt, forms::box::abort_retry_ignore) != forms::box::retry)
         abandon_split();
     }
     const std::string copy_line = "COPY /B " + part.string();
     std::optional<os::Failure> failed;
-    CommandScreen::run(app_.ui, copy_line, [&](CommandScreen& screen) {
+    CommandScreen::run(ui_, copy_line, [&](CommandScreen& screen) {
       try {
         joined.append(part, [&](std::uint64_t bytes) { screen.progress(bytes); });
       } catch (const os::Failure& failure) {
@@ -185,118 +189,118 @@ void PackageInstaller::install_split(const InstallEntry& entry, const std::strin
       }
     });
     if (failed) {
-      app_.ui.message_box(copy_line + "\r\r" + failed->message());
+      ui_.message_box(copy_line + "\r\r" + failed->message());
       abandon_split();
     }
     if (n > 1) local_names += " + ";
     local_names += part.filename().string();
   }
-  CommandScreen::run(app_.ui, "COPY /B " + local_names + " " + kJoined,
+  CommandScreen::run(ui_, "COPY /B " + local_names + " " + kJoined,
                      [&](CommandScreen&) { joined.commit(); });
-  app_.directory.changed();
+  directory_.changed();
 
   switch (entry.install_kind) {
     case 4: {
       std::vector<std::string> argv = command;
       argv.emplace_back(kJoined);
       run_program(entry.install_command + " " + kJoined, argv);
-      if (app_.directory.file_exists(kJoined)) app_.directory.remove_file(kJoined);
+      if (directory_.file_exists(kJoined)) directory_.remove_file(kJoined);
       break;
     }
     case 3: {
       std::string program = stem_with_point(entry.package_file) + "EXE";
-      unless_there([&] { app_.directory.rename_file(kJoined, program); });
-      if (app_.directory.file_exists(program)) run_package(program);
+      unless_there([&] { directory_.rename_file(kJoined, program); });
+      if (directory_.file_exists(program)) run_package(program);
       break;
     }
     default:  // 5
-      unless_there([&] { app_.directory.rename_file(kJoined, entry.target_name); });
+      unless_there([&] { directory_.rename_file(kJoined, entry.target_name); });
       break;
   }
 }
 
 void PackageInstaller::abandon_split() {
   // The parts copied so far are in the joined file's temporary, which goes as this unwinds.
-  app_.ui.show_all_forms();
-  app_.exit.exit_report();
+  ui_.show_all_forms();
+  exit_.exit_report();
 }
 
 void PackageInstaller::install_data_package(const std::string& name) {
   std::string program = stem_with_point(name) + "EXE";
-  if (app_.directory.file_exists(name))
-    unless_there([&] { app_.directory.rename_file(name, program); });
-  if (app_.directory.file_exists(program)) run_package(program);
+  if (directory_.file_exists(name))
+    unless_there([&] { directory_.rename_file(name, program); });
+  if (directory_.file_exists(program)) run_package(program);
 }
 
 void PackageInstaller::copy_in(const std::string& command_line, const fs::path& source,
                                const std::string& name) {
-  fs::path target = app_.directory.resolve_for_writing(name);
+  fs::path target = directory_.resolve_for_writing(name);
   // A file copied onto itself: the data disk is the book directory.
   if (same_file(source, target)) throw os::Failure(kAccessFailure);
   std::optional<os::Failure> failed;
-  CommandScreen::run(app_.ui, command_line, [&](CommandScreen& screen) {
+  CommandScreen::run(ui_, command_line, [&](CommandScreen& screen) {
     try {
       os::copy_file(source, target, [&](std::uint64_t bytes) { screen.progress(bytes); });
     } catch (const os::Failure& failure) {
       failed = failure;
     }
   });
-  app_.directory.changed();
-  if (failed) app_.ui.message_box(command_line + "\r\r" + failed->message());
+  directory_.changed();
+  if (failed) ui_.message_box(command_line + "\r\r" + failed->message());
 }
 
 void PackageInstaller::run_package(const std::string& name) {
-  fs::path path = app_.directory.resolve_inside(name);
+  fs::path path = directory_.resolve_inside(name);
   UnpackResult unpacked;
   bool ran = false;
   int status = 0;
-  CommandScreen::run(app_.ui, name, [&](CommandScreen& screen) {
+  CommandScreen::run(ui_, name, [&](CommandScreen& screen) {
     unpacked =
-        unpack_archive(path, app_.dir(), [&](std::uint64_t bytes) { screen.progress(bytes); });
+        unpack_archive(path, directory_.path(), [&](std::uint64_t bytes) { screen.progress(bytes); });
     if (unpacked.archive || !native_program(path)) return;
     std::error_code ec;
     fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
-    status = os::run_program({path.string()}, app_.dir());
+    status = os::run_program({path.string()}, directory_.path());
     ran = true;
   });
-  app_.directory.changed();
+  directory_.changed();
   if (!unpacked.refused.empty()) {
     std::string more = unpacked.refused.size() > 1
                            ? "\r(and " + std::to_string(unpacked.refused.size() - 1) + " more)"
                            : std::string();
-    app_.ui.message_box("Name NOT Allowed\r\r" + unpacked.refused.front() + more);
+    ui_.message_box("Name NOT Allowed\r\r" + unpacked.refused.front() + more);
   }
   if (unpacked.archive && !unpacked.damage.empty()) {
-    app_.ui.message_box(name + "\r\r" + unpacked.damage);  // kept, to be looked at
+    ui_.message_box(name + "\r\r" + unpacked.damage);  // kept, to be looked at
     return;
   }
   if (!unpacked.archive && !ran) {
-    app_.ui.message_box(name + "\r\rNOT an Archive or a Program");
+    ui_.message_box(name + "\r\rNOT an Archive or a Program");
     return;
   }
-  if (ran && (status == 126 || status == 127)) app_.ui.message_box("Cannot run " + name);
-  if (app_.directory.file_exists(name)) app_.directory.remove_file(name);
+  if (ran && (status == 126 || status == 127)) ui_.message_box("Cannot run " + name);
+  if (directory_.file_exists(name)) directory_.remove_file(name);
 }
 
 void PackageInstaller::run_program(const std::string& command_line, std::vector<std::string> argv) {
   int status = 0;
-  CommandScreen::run(app_.ui, command_line,
-                     [&](CommandScreen&) { status = os::run_program(argv, app_.dir()); });
-  app_.directory.changed();
-  if (status == 126 || status == 127) app_.ui.message_box("Cannot run " + command_line);
+  CommandScreen::run(ui_, command_line,
+                     [&](CommandScreen&) { status = os::run_program(argv, directory_.path()); });
+  directory_.changed();
+  if (status == 126 || status == 127) ui_.message_box("Cannot run " + command_line);
 }
 
 double PackageInstaller::program_reachable(const std::string& command_line) {
-  app_.ui.hide_all_forms();  // they come back with the next command run
+  ui_.hide_all_forms();  // they come back with the next command run
   std::vector<std::string> words = split_words(command_line);
   std::optional<fs::path> program = words.empty() ? std::nullopt : os::find_program(words.front());
   if (!program) return 0;
-  if (app_.directory.find(kCaptured)) app_.directory.remove_file(kCaptured);
-  fs::path output = app_.directory.resolve_for_writing(kCaptured);
-  os::run_program_to_file({program->string()}, app_.dir(), output);
+  if (directory_.find(kCaptured)) directory_.remove_file(kCaptured);
+  fs::path output = directory_.resolve_for_writing(kCaptured);
+  os::run_program_to_file({program->string()}, directory_.path(), output);
   double length = static_cast<double>(os::file_length(output));
-  app_.directory.remove_file(kCaptured);
+  directory_.remove_file(kCaptured);
   return length;
 }
 

@@ -23,15 +23,21 @@
 
 #include "install/install_index.hpp"
 
-namespace app {
-class App;
+namespace core {
+class ExitReport;
+}
+namespace forms {
+class Ui;
+}
+namespace os {
+class Directory;
 }
 
 namespace install {
 
 class PackageInstaller {
  public:
-  explicit PackageInstaller(app::App& app);
+  PackageInstaller(forms::Ui& ui, os::Directory& directory, core::ExitReport& exit);
 
   // Installs the entry from the data disk whose root is `disk_root`. `program_check` is the
   // dialog's program check result: 0 until a program has been looked for.
@@ -60,7 +66,9 @@ class PackageInstaller {
   bool allowed(bool ok, const std::string& name);
   [[noreturn]] void abandon_split();
 
-  app::App& app_;
+  forms::Ui& ui_;
+  os::Directory& directory_;
+  core::ExitReport& exit_;
 };
 
 }  // namespace install

@@ -1,17 +1,22 @@
 // Disk Screen Save: the page on display appended to "NOTE.TXT".
 #include <string>
 
-#include "app/app.hpp"
+#include "core/core.hpp"
+#include "core/state.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
 #include "os/files.hpp"
 #include "output/output.hpp"
+#include "reader/reader_window.hpp"
 #include "records/book_records.hpp"
 
 namespace output {
 
 void Output::save_screen() {
-  reader::Form2& f = app_.form2();
-  std::string block = "** Chapter-> " + f.List3->text() + "   Page->" + f.List1->text() + "\r\n";
-  records::ConstPageRecord page(app_.page_buffer);
+  const reader::ReaderWindow& window = core_.window;
+  std::string block = "** Chapter-> " + window.selected_chapter_label() + "   Page->" +
+                      window.selected_page_label() + "\r\n";
+  records::ConstPageRecord page(core_.state.buffers.page);
   for (int k = 1; k <= records::lines_per_page; ++k) {
     block += page.line(k);
     block += "\r\n";
@@ -19,20 +24,18 @@ void Output::save_screen() {
   // The block goes out in one append, and a failed one is taken back: the file never ends in
   // a part of a page. The reader goes on after telling why.
   try {
-    os::append_whole(app_.directory.resolve_for_writing("NOTE.TXT"), block);
+    os::append_whole(core_.directory.resolve_for_writing("NOTE.TXT"), block);
   } catch (const os::Failure& failure) {
-    app_.ui.message_box("The page was not saved in NOTE.TXT: " + failure.message());
+    core_.ui.message_box("The page was not saved in NOTE.TXT: " + failure.message());
   }
 }
 
 void Output::save_screen_command() {
-  reader::Form2& f = app_.form2();
-  f.Label26->caption = "...Writing...";
-  f.Label26->visible = true;
-  app_.ui.refresh();
+  reader::ReaderWindow& window = core_.window;
+  window.show_progress("...Writing...");
+  core_.ui.refresh();
   save_screen();
-  f.Label26->caption.clear();
-  f.Label26->visible = false;
+  window.clear_progress();
 }
 
 }  // namespace output

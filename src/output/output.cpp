@@ -2,9 +2,15 @@
 
 #include <charconv>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "bookstore/book_list.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/options.hpp"
+#include "forms/control.hpp"
 #include "forms/keys.hpp"
+#include "forms/menu.hpp"
+#include "forms/ui.hpp"
+#include "reader/reader_window.hpp"
 #include "text/number_text.hpp"
 #include "text/numbers.hpp"
 #include "text/strings.hpp"
@@ -40,21 +46,21 @@ void set_counter_caption(std::string& caption, std::string_view prefix, std::int
   caption.assign(prefix).append("  ").append(digits, end);
 }
 
-Output::Output(app::App& app) : app_(app), printer_(app.options.printer_target) {
-  reader::Form2& f = app_.form2();
+Output::Output(core::Core& core) : core_(core), printer_(core.options.printer_target) {
+  const reader::ReaderMenus& menus = core_.window.menus();
   auto command = [this](void (Output::*run)()) {
-    return [this, run] { app::trapped(app::location::output, [&] { (this->*run)(); }); };
+    return [this, run] { core::trapped(core::location::output, [&] { (this->*run)(); }); };
   };
-  f.prinscreen->attach(command(&Output::print_screen_command));
-  f.screedisk->attach(command(&Output::save_screen_command));
-  f.menprint->attach(command(&Output::print_command));
-  f.menbookdump->attach(command(&Output::book_dump_command));
-  f.mentrans->attach(command(&Output::translate_command));
-  reader::QuickKeys& keys = app_.reader.quick_keys;
+  menus.print_screen.attach(command(&Output::print_screen_command));
+  menus.disk_screen_save.attach(command(&Output::save_screen_command));
+  menus.print.attach(command(&Output::print_command));
+  menus.book_dump.attach(command(&Output::book_dump_command));
+  menus.translate.attach(command(&Output::translate_command));
+  reader::QuickKeys& keys = core_.window.quick_keys;
   keys.attach('D', [this] { save_screen_command(); });
   keys.attach('L', [this] { print_screen_command(); });
-  f.File1->on_key_down = [this](int& code, int) {
-    app::trapped(app::location::output, [&] { file_list_key_down(code); });
+  core_.window.program_list().on_key_down = [this](int& code, int) {
+    core::trapped(core::location::output, [&] { file_list_key_down(code); });
   };
 }
 
@@ -62,14 +68,9 @@ void Output::tell_not_written(const std::string& name, const os::Failure& failur
                               bool earlier_kept) {
   std::string text = name + " was not written: " + failure.message();
   if (earlier_kept) text += "\rThe earlier " + name + " is unchanged.";
-  app_.ui.message_box(text);
+  core_.ui.message_box(text);
 }
 
-void Output::reopen_current_book() {
-  reader::Form2& f = app_.form2();
-  app_.book_list.open_selected_book();
-  f.List2->visible = false;
-  app_.marks.load_marker_list();
-}
+void Output::reopen_current_book() { core_.book_list.open_selected_and_close(); }
 
 }  // namespace output

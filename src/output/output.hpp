@@ -15,8 +15,8 @@
 #include "os/failure.hpp"
 #include "os/printer.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace output {
@@ -36,7 +36,7 @@ void set_counter_caption(std::string& caption, std::string_view prefix, std::int
 
 class Output {
  public:
-  explicit Output(app::App& app);
+  explicit Output(core::Core& core);
 
   // The 24-line copy of the page on display to the printer, with the printer error dialog.
   // The result bar of the search calls it at a hit (having set print_heading there).
@@ -57,10 +57,10 @@ class Output {
   // `output_file`, replaced as a whole when complete (also after a stop). Ends at once on any
   // failure; gives that failure, or nothing when the book was written or the output stopped.
   std::optional<os::Failure> write_book(const std::string& output_file);
-  // Translates the book program `source` into its book file; on failure (a name that makes no
-  // file name, a damaged program, a full disk) result_code is TRUE, the user is told why, and
-  // any earlier file of that name stays as it was.
-  void translate_book(const std::string& source);
+  // Translates the book program `source` into its book file; gives whether it was written. On
+  // failure (a name that makes no file name, a damaged program, a full disk) the user is told
+  // why, and any earlier file of that name stays as it was.
+  bool translate_book(const std::string& source);
 
  private:
   // Prints one line; on a device fault asks "Printer Error" (Abort, Retry, Ignore), and Retry
@@ -75,12 +75,14 @@ class Output {
   void close_file_list();
   // A message box (OK, no title) telling that `name` was not written and why.
   void tell_not_written(const std::string& name, const os::Failure& failure, bool earlier_kept);
-  // The book list's Enter: the book at the list's selected position, its first page.
+  // Back to reading after a whole-book output: the book the list has selected at its first
+  // page, as the book list's Enter opens it.
   void reopen_current_book();
 
-  app::App& app_;
+  core::Core& core_;
   os::Printer printer_;
-  bool translating_ = false;  // File1 takes no key while a translation runs
+  bool translating_ = false;  // the program list takes no key while a translation runs
+  std::string progress_;      // the progress label's text, made afresh at every page
 };
 
 }  // namespace output

@@ -5,10 +5,16 @@
 #include <exception>
 #include <string>
 
-#include "app/app.hpp"
+#include "bookstore/book_store.hpp"
+#include "core/core.hpp"
+#include "core/state.hpp"
+#include "forms/control.hpp"
 #include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
 #include "os/names.hpp"
 #include "output/output.hpp"
+#include "reader/reader_window.hpp"
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
 #include "records/chapter_walk.hpp"
@@ -35,26 +41,25 @@ os::Failure damaged(const std::string& source) {
 }  // namespace
 
 void Output::translate_command() {
-  reader::Form2& f = app_.form2();
-  if (app_.ui.message_box("This will translate\rany READ???.EXE file\rinto a DATA.??? file",
-                          forms::box::ok_cancel) != forms::box::ok)
+  forms::FileList& programs = core_.window.program_list();
+  if (core_.ui.message_box("This will translate\rany READ???.EXE file\rinto a DATA.??? file",
+                           forms::box::ok_cancel) != forms::box::ok)
     return;
-  f.File1->refresh();
-  if (f.File1->count() == 0) return;
-  f.File1->visible = true;
-  f.File1->set_list_index(0);
-  app_.ui.set_focus(*f.File1);
+  programs.refresh();
+  if (programs.count() == 0) return;
+  programs.visible = true;
+  programs.set_list_index(0);
+  core_.ui.set_focus(programs);
 }
 
 void Output::close_file_list() {
-  reader::Form2& f = app_.form2();
-  f.File1->visible = false;
-  app_.ui.set_focus(*f.List1);
-  app_.books.reload_books();
+  core_.window.program_list().visible = false;
+  core_.window.focus_page_list();
+  core_.books.reload_books();
 }
 
 void Output::file_list_key_down(int& code) {
-  reader::Form2& f = app_.form2();
+  forms::FileList& programs = core_.window.program_list();
   if (translating_) {
     code = forms::key::none;
     return;
@@ -66,26 +71,25 @@ void Output::file_list_key_down(int& code) {
   }
   if (code != forms::key::enter) return;
   code = forms::key::none;
-  std::string source = f.File1->file_name();
+  std::string source = programs.file_name();
   // The reader's own program is never translated.
   if (text::ascii_upper(source) == "READER.EXE") {
     close_file_list();
     return;
   }
-  app_.result_code = 0;
-  translate_book(source);
-  if (app_.result_code == app::flag_true) {
-    app_.result_code = 0;
-    app_.ui.set_focus(*f.File1);
+  if (!translate_book(source)) {
+    core_.ui.set_focus(programs);
     return;
   }
-  app_.books.reload_books();
+  core_.books.reload_books();
 }
 
-void Output::translate_book(const std::string& source) {
-  reader::Form2& f = app_.form2();
+bool Output::translate_book(const std::string& source) {
+  reader::ReaderWindow& window = core_.window;
+  records::DirectoryBuffer& directory_buffer = core_.state.buffers.directory;
+  records::PageBuffer& page_buffer = core_.state.buffers.page;
   const std::string output_name = translation_name(source);
-  f.Label26->visible = true;
+  window.show_progress();
   bool earlier = false;
   struct Running {
     bool& flag;
@@ -93,14 +97,14 @@ void Output::translate_book(const std::string& source) {
     ~Running() { flag = false; }
   } running(translating_);
   try {
-    forms::LongOperation long_operation(app_.ui);
+    forms::LongOperation long_operation(core_.ui);
     if (!os::is_dos_name(output_name)) throw os::Failure(64);
-    earlier = app_.directory.file_exists(output_name);
-    const std::filesystem::path source_path = app_.directory.resolve_inside(source);
+    earlier = core_.directory.file_exists(output_name);
+    const std::filesystem::path source_path = core_.directory.resolve_inside(source);
     records::BookFile book(source_path);
     if (book.length() < records::directory_record_size) throw damaged(source);
-    book.read_trailer(app_.directory_buffer);
-    const records::DirectoryBuffer source_trailer = app_.directory_buffer;
+    book.read_trailer(directory_buffer);
+    const records::DirectoryBuffer source_trailer = directory_buffer;
     records::ConstTrailerRecord trailer(source_trailer);
     const std::int64_t chapter_base = trailer.chapter_base();
     const std::int32_t chapter_count = trailer.chapter_count();
@@ -117,14 +121,14 @@ void Output::translate_book(const std::string& source) {
     identity.reserved_text = trailer.reserved_text();
     // The writer enlarges the directory area where the chapter records would run into the
     // first pages.
-    records::BookWriter writer(app_.directory.resolve_for_writing(output_name), identity,
+    records::BookWriter writer(core_.directory.resolve_for_writing(output_name), identity,
                                chapter_count);
     records::PageScanner pages(source_path);
     const std::int64_t pages_in_file = pages.records_in_file();
     std::int64_t copied = 0;
     // Every chapter the trailer counts (the test above keeps their records inside the file),
     // each record in the directory buffer.
-    records::ChapterWalk chapters(book, chapter_base, chapter_count, app_.directory_buffer);
+    records::ChapterWalk chapters(book, chapter_base, chapter_count, directory_buffer);
     while (chapters.next()) {
       const records::ConstChapterRecord chapter = chapters.chapter();
       const std::int64_t first_page_before = chapter.first_page_before();
@@ -133,30 +137,30 @@ void Output::translate_book(const std::string& source) {
         throw damaged(source);
       // The record keeps its title and the 12 characters at offset 12; the writer sets the
       // page numbers.
-      records::DirectoryBuffer record = app_.directory_buffer;
+      records::DirectoryBuffer record = directory_buffer;
       std::fill(record.begin() + kBlankFrom, record.end(), static_cast<unsigned char>(' '));
       writer.begin_chapter(record);
       pages.start(first_page_before + 1, last_page);
       std::int64_t k = 0;
       while (pages.next()) {
         ++k;
-        std::memcpy(app_.page_buffer.data(), pages.page().data(), app_.page_buffer.size());
-        writer.add_page(app_.page_buffer);
-        set_counter_caption(f.Label26->caption,
-                            records::ConstPageRecord(app_.page_buffer).page_tag(), k);
-        if (++copied % kPagesBetweenEvents == 0) app_.ui.do_events();
+        std::memcpy(page_buffer.data(), pages.page().data(), page_buffer.size());
+        writer.add_page(page_buffer);
+        set_counter_caption(progress_, records::ConstPageRecord(page_buffer).page_tag(), k);
+        window.set_progress_text(progress_);
+        if (++copied % kPagesBetweenEvents == 0) core_.ui.do_events();
       }
     }
     writer.finish();
   } catch (const std::exception& e) {
-    app_.result_code = app::flag_true;
-    f.Label26->visible = false;
+    window.hide_progress();
     const auto* failure = dynamic_cast<const os::Failure*>(&e);
     tell_not_written(output_name, failure ? *failure : os::Failure(51, e.what(), "", 0), earlier);
-    return;
+    return false;
   }
-  f.File1->visible = false;
-  f.Label26->visible = false;
+  window.program_list().visible = false;
+  window.hide_progress();
+  return true;
 }
 
 }  // namespace output

@@ -1,8 +1,15 @@
 #include "reader/navigation.hpp"
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "core/core.hpp"
+#include "core/exit_report.hpp"
+#include "core/failure_trap.hpp"
+#include "core/notices.hpp"
+#include "core/state.hpp"
 #include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "reader/form2.hpp"
+#include "reader/position.hpp"
+#include "reader/reader_window.hpp"
 #include "text/number_text.hpp"
 #include "text/numbers.hpp"
 
@@ -26,174 +33,117 @@ constexpr int kOtherKey = -1;
 
 }  // namespace
 
-Navigation::Navigation(app::App& app) : app_(app) {
+Navigation::Navigation(core::Core& core)
+    : core_(core), window_(core.window), position_(core.position), state_(core.state) {
   wire_page_list();
   wire_chapter_list();
   wire_labels();
-  app_.reader.quick_keys.attach('H', [this] { show_quick_key_legend(); });
+  window_.quick_keys.attach('H', [this] { show_quick_key_legend(); });
+  // "&Return to Hyp Start" acts as the R key does.
+  window_.menus().return_to_start.attach([this] { pass_key('R'); });
 }
 
 void Navigation::pass_key(int code) { page_list_key_down(code, 0); }
 
-// ---------------------------------------------------------------- positions
-
-void Navigation::select_next_chapter() {
-  ListBox& l = *app_.form2().List3;
-  if (l.count() == 0) return;
-  int i = l.list_index() + 1;
-  l.set_list_index(i >= l.count() ? 0 : i);
-}
-
-void Navigation::show_selected_page() {
-  Form2& f = app_.form2();
-  app_.reader.show_page(static_cast<std::int64_t>(app_.reader.first_page_before()) +
-                        f.List1->list_index() + 1);
-}
-
-void Navigation::next_page() {
-  ListBox& l = *app_.form2().List1;
-  if (l.list_index() < l.count() - 1) l.set_list_index(l.list_index() + 1);
-  show_selected_page();
-}
-
-void Navigation::go_to_location() {
-  Form2& f = app_.form2();
-  records::ConstLocationRecord rec(app_.location_buffer);
-  // The record's numbers are singles from a file: whole numbers in a sound record, anything
-  // (NaN, 1E+30) in a damaged one; they become integers only through the checked conversion.
-  using text::saturating_int;
-  app_.reader.open_chapter(saturating_int(rec.chapter_number()));
-  f.List1->set_list_index(saturating_int(rec.page_index()));
-  f.List3->set_list_index(saturating_int(rec.chapter_index()));
-  f.VScroll2->maximum = saturating_int(rec.chapter_scroll_max());
-  f.VScroll2->value = saturating_int(rec.chapter_scroll_value());
-  app_.reader.show_page(saturating_int(rec.page_record()));
-  app_.line_marker = saturating_int(rec.line_marker());
-  if (app_.line_marker > 0) app_.reader.set_marker_colours();
-  app_.reader.select_line();
-  app_.search_running = 0;
-  app_.ui.set_focus(*f.List1);
-}
-
-void Navigation::capture_location() {
-  Form2& f = app_.form2();
-  if (f.List1->count() == 0) return;
-  records::LocationRecord rec(app_.location_buffer);
-  int page_index = f.List1->list_index();
-  int chapter_index = f.List3->list_index();
-  rec.set_book_file(app_.current_book_file);
-  rec.set_page_record(
-      static_cast<float>(static_cast<std::int64_t>(app_.reader.first_page_before()) + page_index + 1));
-  rec.set_page_index(static_cast<float>(page_index));
-  rec.set_chapter_index(static_cast<float>(chapter_index));
-  rec.set_line_marker(static_cast<float>(app_.line_marker));
-  rec.set_chapter_number(static_cast<float>(chapter_index + 1));
-  rec.set_chapter_scroll_value(static_cast<float>(f.VScroll2->value));
-  rec.set_chapter_scroll_max(static_cast<float>(f.VScroll2->maximum));
-}
-
 // ---------------------------------------------------------------- the page list
 
 void Navigation::wire_page_list() {
-  ListBox& l = *app_.form2().List1;
+  ListBox& l = *window_.layout().List1;
   l.on_got_focus = [this] { page_list_got_focus(); };
   l.on_key_down = [this](int& code, int shift) {
-    app::trapped(app::location::page_list_keys, [&] { page_list_key_down(code, shift); });
+    core::trapped(core::location::page_list_keys, [&] { page_list_key_down(code, shift); });
   };
   l.on_key_press = [this](int& ch) { page_list_key_press(ch); };
   l.on_key_up = [this](int& code, int shift) {
-    app::trapped(app::location::page_list_keys, [&] { page_list_key_up(code, shift); });
+    core::trapped(core::location::page_list_keys, [&] { page_list_key_up(code, shift); });
   };
   l.on_mouse_down = [this](int button, int, int, int) { page_list_mouse_down(button); };
-  l.on_mouse_up = [this](int, int, int, int) { show_selected_page(); };
+  l.on_mouse_up = [this](int, int, int, int) { position_.show_selected_page(); };
   // A wheel notch over the page list or the page text moves a page, as Up and Down do.
-  auto wheel = [this](int direction) { wheel_as_key(*app_.form2().List1, direction); };
+  auto wheel = [this](int direction) { wheel_as_key(*window_.layout().List1, direction); };
   l.on_mouse_wheel = wheel;
-  app_.form2().Frame2->on_mouse_wheel = wheel;
+  window_.layout().Frame2->on_mouse_wheel = wheel;
 }
 
 void Navigation::wheel_as_key(forms::Control& list, int direction) {
   // Only while that list is where the keys go: a notch never moves the focus.
-  if (app_.ui.focused() != &list) return;
-  app_.ui.post_input(forms::KeyEvent{direction < 0 ? key::up : key::down, 0, 0});
+  if (core_.ui.focused() != &list) return;
+  core_.ui.post_input(forms::KeyEvent{direction < 0 ? key::up : key::down, 0, 0});
 }
 
 void Navigation::page_list_got_focus() {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   // Coming back from the overview (a jump from it, or a mark chosen over it): the window it
   // took apart is whole again.
-  if (f.Picture2->visible) app_.reader.set_chapter_select_mode(false);
+  if (f.Picture2->visible) window_.set_chapter_select_mode(false);
   f.Picture2->visible = false;
   f.Frame2->visible = true;
-  app_.reader.set_hit_colours();
-  if (!app_.keep_highlights)
-    app_.reader.reset_line_colours();
+  window_.set_hit_colours();
+  if (!state_.navigation.keep_highlights)
+    window_.reset_line_colours();
   else
-    app_.search_running = 0;
-  f.Label25->caption = app_.status_line;
+    state_.search.search_running = false;
+  window_.show_reading_status();
 }
 
 void Navigation::page_list_key_down(int& code, int shift) {
-  Form2& f = app_.form2();
-  ReaderWindow& r = app_.reader;
+  Form2& f = window_.layout();
   // Step 1: every key starts afresh.
-  app_.keep_highlights = false;
-  app_.auto_mark = false;
-  app_.suppress_chapter_mode = 0;
-  r.set_marker_colours();
-  f.Label19->visible = false;
-  f.Label19->caption.clear();
+  state_.navigation.keep_highlights = false;
+  state_.search.auto_mark = false;
+  state_.navigation.suppress_chapter_mode = false;
+  window_.set_marker_colours();
+  window_.clear_return_label();
   int k = code == key::tab ? key::left : is_held_character(code, shift) ? kOtherKey : code;
   if (code == key::tab) code = key::none;  // handled here as Left, not as a focus move
 
   // Chapter wrap downwards and upwards.
   if (k == key::down && f.List1->list_index() == f.List1->count() - 1) {
-    select_next_chapter();
-    r.open_chapter(f.List3->list_index() + 1);
-    app_.suppress_chapter_mode = app::flag_true;
+    position_.select_next_chapter();
+    position_.open_chapter(f.List3->list_index() + 1);
+    state_.navigation.suppress_chapter_mode = true;
     f.List1->set_list_index(-1);
   } else if (k == key::up && f.List1->list_index() == 0) {
     int c = f.List3->list_index() - 1;
     if (c < 0) c = f.List3->count() - 1;
     f.List3->set_list_index(c);
-    r.open_chapter(c + 1);
+    position_.open_chapter(c + 1);
     int last = f.List1->count() - 1;
     f.List1->set_list_index(last);
-    app_.pending_page_index = last;
-    app_.suppress_chapter_mode = app::flag_true;
+    state_.navigation.pending_page_index = last;
+    state_.navigation.suppress_chapter_mode = true;
   }
 
   bool marker_step = false;  // continue at the line marker drawing
-  if (app_.reader.quick_keys.run(k)) {
+  if (window_.quick_keys.run(k)) {
     marker_step = true;
   } else {
-    if (app_.search_running == 1) {
+    if (state_.search.search_running) {
       // A stop request for the search, and nothing else: the list does not move either.
-      app_.result_code = 1;
-      app_.search.hide_stop_window();
+      request_search_stop();
       code = key::none;
       return;
     }
     switch (k) {
       case key::left:
         f.List1->set_list_index(0);
-        select_next_chapter();
-        app_.ui.set_focus(*f.List3);
+        position_.select_next_chapter();
+        core_.ui.set_focus(*f.List3);
         return;
-      case 'X': app_.footnotes.toggle_footnote_pane(); break;
-      case 'Q': app_.books.confirm_exit(); break;
+      case 'X': position_.toggle_footnote_pane(); break;
+      case 'Q': core_.exit.confirm_exit(); break;
       case key::right: case key::down: case key::home: case key::enter: case key::up:
       case key::page_down: case key::end: case 'K':
-        r.reset_line_colours();
-        app_.line_marker = 0;
+        window_.reset_line_colours();
+        state_.page.line_marker = 0;
         break;
       case 'B': case 'T': case 'M':
-        r.reset_line_colours();
-        app_.line_marker = k == 'B' ? 18 : k == 'T' ? 1 : 9;
+        window_.reset_line_colours();
+        state_.page.line_marker = k == 'B' ? 18 : k == 'T' ? 1 : 9;
         marker_step = true;
         break;
       case 'U':
-        if (app_.line_marker > 0) {
+        if (state_.page.line_marker > 0) {
           marker_up();
           marker_step = true;
         }
@@ -205,49 +155,51 @@ void Navigation::page_list_key_down(int& code, int shift) {
       default: break;
     }
   }
-  if (marker_step && !app_.footnote_pane_open) {
-    r.select_line();
-    r.refresh_lines();
-  }
-  if (k == '-') app_.colours.step_text_back_colour();
-  if (k == '=') app_.colours.step_text_fore_colour();
+  if (marker_step && !state_.page.footnote_pane_open) position_.select_line();
+  if (k == '-') window_.step_text_back_colour();
+  if (k == '=') window_.step_text_fore_colour();
   if (k == key::enter && f.List3->count() > 0) {
-    select_next_chapter();
-    app_.ui.set_focus(*f.List3);
+    position_.select_next_chapter();
+    core_.ui.set_focus(*f.List3);
   }
 }
 
 void Navigation::marker_up() {
-  app_.reader.reset_line_colours();
-  app_.line_marker = std::max(1, app_.line_marker - 1);
+  window_.reset_line_colours();
+  state_.page.line_marker = std::max(1, state_.page.line_marker - 1);
 }
 
 void Navigation::line_marker_space() {
-  Form2& f = app_.form2();
-  app_.reader.reset_line_colours();
-  ++app_.line_marker;
-  if (app_.line_marker <= 18) return;
+  Form2& f = window_.layout();
+  window_.reset_line_colours();
+  ++state_.page.line_marker;
+  if (state_.page.line_marker <= 18) return;
   if (f.List1->list_index() >= f.List1->count() - 1) {
-    select_next_chapter();
+    position_.select_next_chapter();
     open_selected_chapter();
-    app_.suppress_chapter_mode = app::flag_true;
+    state_.navigation.suppress_chapter_mode = true;
     return;
   }
   f.List1->set_list_index(f.List1->list_index() + 1);
-  show_selected_page();
-  app_.line_marker = 1;
+  position_.show_selected_page();
+  state_.page.line_marker = 1;
+}
+
+void Navigation::request_search_stop() {
+  state_.search.result_code.request_stop();
+  core_.notices.search_stop_requested.publish();
 }
 
 void Navigation::page_list_key_press(int& ch) {
-  if (ch == key::escape) app_.books.confirm_exit();
+  if (ch == key::escape) core_.exit.confirm_exit();
 }
 
 void Navigation::page_list_key_up(int& code, int shift) {
-  if (app_.search_running != 0) return;
-  Form2& f = app_.form2();
-  if (app_.pending_page_index > 0) {
-    f.List1->set_list_index(app_.pending_page_index);
-    app_.pending_page_index = 0;
+  if (state_.search.search_running) return;
+  Form2& f = window_.layout();
+  if (state_.navigation.pending_page_index > 0) {
+    f.List1->set_list_index(state_.navigation.pending_page_index);
+    state_.navigation.pending_page_index = 0;
   }
   if (is_held_character(code, shift)) return;
   if (code == 'N' && f.List1->list_index() < f.List1->count() - 1)
@@ -259,69 +211,64 @@ void Navigation::page_list_key_up(int& code, int shift) {
     default:
       if (!is_digit_key(code)) return;
   }
-  app_.reader.reset_line_colours();
-  show_selected_page();
+  window_.reset_line_colours();
+  position_.show_selected_page();
 }
 
 void Navigation::page_list_mouse_down(int button) {
-  Form2& f = app_.form2();
-  if (app_.search_running == 1) {
-    app_.result_code = 1;
-    app_.search.hide_stop_window();
+  Form2& f = window_.layout();
+  if (state_.search.search_running) {
+    request_search_stop();
     return;
   }
-  app_.keep_highlights = false;
-  app_.auto_mark = false;
-  f.Label19->visible = false;
-  f.Label19->caption.clear();
+  state_.navigation.keep_highlights = false;
+  state_.search.auto_mark = false;
+  window_.clear_return_label();
   f.Picture1->visible = false;
-  app_.reader.reset_line_colours();
-  app_.line_marker = 0;
-  if (button == 2) next_page();
+  window_.reset_line_colours();
+  state_.page.line_marker = 0;
+  if (button == 2) position_.next_page();
 }
 
 // ---------------------------------------------------------------- the chapter list
 
 void Navigation::wire_chapter_list() {
-  ListBox& l = *app_.form2().List3;
+  ListBox& l = *window_.layout().List3;
   l.on_got_focus = [this] { chapter_list_got_focus(); };
   l.on_key_down = [this](int& code, int shift) {
-    app::trapped(app::location::page_list_keys, [&] { chapter_list_key_down(code, shift); });
+    core::trapped(core::location::page_list_keys, [&] { chapter_list_key_down(code, shift); });
   };
   l.on_key_press = [this](int& ch) {
-    if (ch == key::escape) app_.books.confirm_exit();
+    if (ch == key::escape) core_.exit.confirm_exit();
   };
   l.on_key_up = [this](int&, int) { chapter_list_key_up(); };
-  l.on_mouse_wheel = [this](int direction) { wheel_as_key(*app_.form2().List3, direction); };
+  l.on_mouse_wheel = [this](int direction) { wheel_as_key(*window_.layout().List3, direction); };
   l.on_mouse_up = [this](int, int, int, int) {
-    Form2& f = app_.form2();
-    f.Label19->visible = false;
-    f.Label19->caption.clear();
+    window_.clear_return_label();
     open_selected_chapter();
   };
 }
 
 void Navigation::chapter_list_got_focus() {
-  if (app_.suppress_chapter_mode != 0) {
-    app_.suppress_chapter_mode = 0;
-  } else if (app_.search_stopped != 0) {
-    app_.search_stopped = 0;
+  if (state_.navigation.suppress_chapter_mode) {
+    state_.navigation.suppress_chapter_mode = false;
+  } else if (state_.navigation.search_stopped) {
+    state_.navigation.search_stopped = false;
   } else {
-    app_.reader.set_chapter_select_mode(true);
-    app_.form2().Frame3->visible = true;
+    window_.set_chapter_select_mode(true);
   }
 }
 
 void Navigation::open_selected_chapter() {
-  Form2& f = app_.form2();
-  app_.reader.open_chapter(f.List3->list_index() + 1);
-  app_.reader.show_page(static_cast<std::int64_t>(app_.reader.first_page_before()) + 1);
+  Form2& f = window_.layout();
+  position_.open_chapter(f.List3->list_index() + 1);
+  position_.show_page(static_cast<std::int64_t>(position_.first_page_before()) + 1);
   f.List1->visible = true;
-  app_.ui.set_focus(*f.List1);
+  core_.ui.set_focus(*f.List1);
 }
 
 void Navigation::chapter_list_key_down(int& code, int) {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   if (code != key::enter && code != key::right) return;
   if (f.List3->list_index() < 0) return;
   open_selected_chapter();
@@ -329,11 +276,11 @@ void Navigation::chapter_list_key_down(int& code, int) {
 }
 
 void Navigation::chapter_list_key_up() {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   int c = f.List3->list_index();
   if (c < 0) return;
-  app_.reader.read_chapter_record(c + 1);
-  records::ConstChapterRecord chapter(app_.directory_buffer);
+  position_.read_chapter_record(c + 1);
+  records::ConstChapterRecord chapter(state_.buffers.directory);
   f.Label21->caption = f.List2->text() + " - " + std::string(chapter.chapter_title());
   f.Label24->caption = text::number_plain(chapter.page_count());
 }
@@ -341,19 +288,18 @@ void Navigation::chapter_list_key_up() {
 // ---------------------------------------------------------------- labels
 
 void Navigation::wire_labels() {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   // A page shown by a label click has no line marked, so the old highlight goes too.
   f.Label20->on_click = [this] {
-    Form2& form = app_.form2();
-    app_.reader.reset_line_colours();
-    select_next_chapter();
+    window_.reset_line_colours();
+    position_.select_next_chapter();
     open_selected_chapter();
-    app_.ui.set_focus(*form.List1);
-    app_.suppress_chapter_mode = app::flag_true;
+    window_.focus_page_list();
+    state_.navigation.suppress_chapter_mode = true;
   };
   f.Label22->on_click = [this] {
-    app_.reader.reset_line_colours();
-    next_page();
+    window_.reset_line_colours();
+    position_.next_page();
   };
   f.Label21->on_click = [this] { title_line_click(); };
   f.Label25->on_click = [this] { status_line_click(); };
@@ -361,9 +307,9 @@ void Navigation::wire_labels() {
 }
 
 void Navigation::title_line_click() {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   if (f.Picture2->visible) {  // over the overview: go to a book mark
-    app_.marks.go_to_book_mark();
+    core_.notices.title_clicked_over_overview.publish();
     return;
   }
   int target = 0;
@@ -374,20 +320,20 @@ void Navigation::title_line_click() {
     }
   }
   if (f.List3->count() == 0) return;
-  app_.reader.reset_line_colours();
+  window_.reset_line_colours();
   f.List3->set_list_index(target);
   open_selected_chapter();
-  app_.suppress_chapter_mode = app::flag_true;
-  app_.ui.set_focus(*f.List1);
+  state_.navigation.suppress_chapter_mode = true;
+  core_.ui.set_focus(*f.List1);
 }
 
 void Navigation::status_line_click() {
-  Form2& f = app_.form2();
+  Form2& f = window_.layout();
   if (f.Picture2->visible) {
-    app_.reader.set_chapter_select_mode(false);
+    window_.set_chapter_select_mode(false);
     f.Picture2->visible = false;
   } else {
-    app_.help_screens.show_overview();
+    core_.notices.overview_requested.publish();
   }
 }
 
@@ -416,7 +362,7 @@ std::string Navigation::quick_key_legend_text() {
 }
 
 void Navigation::show_quick_key_legend() {
-  app_.ui.message_box(quick_key_legend_text(), box::ok_only, "Quick Key Commands");
+  core_.ui.message_box(quick_key_legend_text(), box::ok_only, "Quick Key Commands");
 }
 
 }  // namespace reader

@@ -1,35 +1,31 @@
 #pragma once
 // Navigation and quick keys of the reader window: the page list's key and mouse handlers (the
 // program's command dispatcher), the chapter list, the label clicks, chapter wrap, the line
-// marker keys, the quick-key legend, and the two primitives that save and restore a reading
-// position. The menu bar and the quick-key table belong to the reader window; the commands
-// behind them to their subsystems.
+// marker keys and the quick-key legend. The menu bar and the quick-key table belong to the
+// reader window; the commands behind them to their subsystems.
 #include <string>
 
-namespace app {
-class App;
-}
+namespace core {
+struct Core;
+struct State;
+}  // namespace core
 namespace forms {
 class Control;
 }
 
 namespace reader {
 
+class Position;
+class ReaderWindow;
+
 class Navigation {
  public:
-  explicit Navigation(app::App& app);
+  explicit Navigation(core::Core& core);
 
-  void select_next_chapter();
-  void next_page();
-  void go_to_location();
-  void capture_location();
   void show_quick_key_legend();
   // The key code handed to the page list's key handler, as the menu entries and the return
   // count that act like a key do.
   void pass_key(int code);
-
-  // The page's entry i (from 0) shown: show_page of first_page_before + i + 1.
-  void show_selected_page();
 
   // The quick-key text of the legend, exactly as shown.
   static std::string quick_key_legend_text();
@@ -43,6 +39,8 @@ class Navigation {
   void page_list_key_up(int& code, int shift);
   void page_list_got_focus();
   void page_list_mouse_down(int button);
+  // A key or press in the page list while a search runs: the search is asked to stop.
+  void request_search_stop();
   void chapter_list_got_focus();
   void chapter_list_key_down(int& code, int shift);
   void chapter_list_key_up();
@@ -54,7 +52,11 @@ class Navigation {
   // key, when the list has the focus.
   void wheel_as_key(forms::Control& list, int direction);
   void marker_up();
-  app::App& app_;
+
+  core::Core& core_;
+  ReaderWindow& window_;
+  Position& position_;
+  core::State& state_;
 };
 
 }  // namespace reader

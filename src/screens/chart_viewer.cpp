@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
 #include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
+#include "reader/position.hpp"
+#include "reader/prompt_line.hpp"
+#include "reader/reader_window.hpp"
 #include "text/number_text.hpp"
 #include "text/strings.hpp"
 
@@ -14,9 +19,6 @@ namespace {
 constexpr int kCyan = 3;
 constexpr unsigned char kPageMark = 197;  // ┼
 constexpr unsigned char kCursor = 219;    // █
-// Signals of the viewer in the shared stop flag.
-constexpr float kLookupFailed = -1;
-constexpr float kOpenedFromLink = -2;
 
 }  // namespace
 
@@ -53,81 +55,79 @@ int navigator_position(double v) {
   return static_cast<int>(std::min(r, double{chart_grid_size - 1}));
 }
 
-ChartViewer::ChartViewer(app::App& app) : app_(app) {
-  app_.reader.quick_keys.attach('V', [this] { view_chart_command(); },
-                                [this] { return app_.directory.file_exists(chart_file_name); });
+ChartViewer::ChartViewer(core::Core& core) : core_(core) {
+  core_.window.quick_keys.attach('V', [this] { view_chart_command(); },
+                                 [this] { return core_.directory.file_exists(chart_file_name); });
   Form13& f = form13;
   f.Picture1->on_key_down = [this](int& code, int) {
-    app::trapped(app::location::charts, [&] { key_down(code); });
+    core::trapped(core::location::charts, [&] { key_down(code); });
   };
   f.Picture1->on_key_up = [this](int&, int) {
-    app::trapped(app::location::charts, [&] { draw_chart(); });
+    core::trapped(core::location::charts, [&] { draw_chart(); });
   };
   f.Picture1->on_got_focus = [this] {
-    if (app_.stop_requested != kOpenedFromLink) return;
-    app_.stop_requested = 0;
-    app::trapped(app::location::charts, [&] { draw_chart(); });
+    if (signal_ != Signal::opened_from_link) return;
+    signal_ = Signal::none;
+    core::trapped(core::location::charts, [&] { draw_chart(); });
   };
   f.Picture1->on_click = [this] { close_viewer(); };
   f.Label4->on_click = [this] { close_viewer(); };
   // The navigator draws and hands the focus on to the page, where the keys work.
   f.Picture2->on_got_focus = [this] {
-    app::trapped(app::location::charts, [&] { draw_chart(); });
-    app_.ui.set_focus(*form13.Picture1);
+    core::trapped(core::location::charts, [&] { draw_chart(); });
+    core_.ui.set_focus(*form13.Picture1);
   };
   f.Picture2->on_key_down = [this](int&, int) {
-    app::trapped(app::location::charts, [&] { draw_chart(); });
+    core::trapped(core::location::charts, [&] { draw_chart(); });
   };
   f.Picture2->on_mouse_down = [this](int, int, int x, int y) {
-    app::trapped(app::location::charts, [&] { navigator_click(x, y); });
+    core::trapped(core::location::charts, [&] { navigator_click(x, y); });
   };
 }
 
 void ChartViewer::view_chart_command() {
-  std::string answer = app_.prompt_line.ask("Vew");
-  if (answer.empty() || annotations::PromptLine::cancelled(answer)) return;
+  std::string answer = core_.prompt_line.ask("Vew");
+  if (answer.empty() || reader::PromptLine::cancelled(answer)) return;
   show_chart(answer);
-  app_.navigation.show_selected_page();
+  core_.position.show_selected_page();
 }
 
 void ChartViewer::show_chart_from_link(const std::string& name) {
-  app_.prompt_line.form6.Text1->set_text(name);
-  app_.stop_requested = kOpenedFromLink;
+  signal_ = Signal::opened_from_link;
   show_chart(name);
 }
 
 void ChartViewer::show_chart(const std::string& name) {
-  app::trapped(app::location::charts, [&] {
+  core::trapped(core::location::charts, [&] {
     open_ = true;
-    app_.ui.load(form13);
+    core_.ui.load(form13);
     load_chart(name);
     // Opened from the prompt the chart is drawn at once; opened from a link, when the page
     // takes the focus.
-    if (open_ && app_.stop_requested != kOpenedFromLink) draw_chart();
-    if (open_) app_.ui.show_modal(form13);
-    app_.ui.unload(form13);
+    if (open_ && signal_ != Signal::opened_from_link) draw_chart();
+    if (open_) core_.ui.show_modal(form13);
+    core_.ui.unload(form13);
     open_ = false;
-    // The viewer's signals end with it: the whole-book output's stop flag starts clear.
-    if (app_.stop_requested == kLookupFailed || app_.stop_requested == kOpenedFromLink)
-      app_.stop_requested = 0;
+    // The viewer's signals end with it.
+    signal_ = Signal::none;
   });
 }
 
 void ChartViewer::close_viewer() {
   open_ = false;
-  if (form13.visible) app_.ui.end_modal(form13, 0);
+  if (form13.visible) core_.ui.end_modal(form13, 0);
 }
 
 void ChartViewer::load_chart(const std::string& name) {
   chart_ = Chart{};
-  if (!app_.directory.file_exists(chart_file_name)) return close_viewer();
+  if (!core_.directory.file_exists(chart_file_name)) return close_viewer();
   std::string digits;
   for (int r = 1; r <= chart_grid_size; ++r) {
     if (r > 1) digits += '\r';
     digits += static_cast<char>('0' + r % 10);
   }
   form13.Label2->caption = digits;
-  ChartFile file(app_.directory.resolve_inside(chart_file_name));
+  ChartFile file(core_.directory.resolve_inside(chart_file_name));
   switch (file.load(chart_index_name(name), chart_)) {
     case ChartLookup::found:
       chart_column_ = 0;
@@ -135,30 +135,30 @@ void ChartViewer::load_chart(const std::string& name) {
       return;
     case ChartLookup::bad_start:
       // The viewer stays until its first drawing, which closes it.
-      app_.stop_requested = kLookupFailed;
+      signal_ = Signal::lookup_failed;
       return;
     case ChartLookup::not_listed:
-      app_.stop_requested = kLookupFailed;
+      signal_ = Signal::lookup_failed;
       return close_viewer();
   }
 }
 
 void ChartViewer::draw_chart() {
   Form13& f = form13;
-  if (app_.stop_requested == kLookupFailed) {
-    app_.stop_requested = 0;
+  if (signal_ == Signal::lookup_failed) {
+    signal_ = Signal::none;
     return close_viewer();
   }
   f.Label5->visible = false;
   f.Label6->visible = false;
-  if (!app_.directory.file_exists(chart_file_name)) return close_viewer();
+  if (!core_.directory.file_exists(chart_file_name)) return close_viewer();
   auto cell = static_cast<float>(chart_grid_size * chart_row_ + chart_column_ + 1);
   auto found = std::find_if(chart_.pages.begin(), chart_.pages.end(),
                             [&](const ChartPageEntry& p) { return p.cell_number == cell; });
   f.Picture1->cls();
   if (found != chart_.pages.end()) {
     records::PageBuffer buffer{};
-    ChartFile(app_.directory.resolve_inside(chart_file_name))
+    ChartFile(core_.directory.resolve_inside(chart_file_name))
         .read_page(chart_.first_record + (found - chart_.pages.begin()), buffer);
     ConstChartPage page(buffer);
     if (page.content_flag() == -1) {
@@ -204,7 +204,7 @@ void ChartViewer::set_cursor(double column, double row) {
 void ChartViewer::navigator_click(int x, int y) {
   set_cursor(x, y);
   draw_chart();
-  app_.ui.set_focus(*form13.Picture1);
+  core_.ui.set_focus(*form13.Picture1);
 }
 
 }  // namespace screens

@@ -9,8 +9,8 @@
 #include "forms/form.hpp"
 #include "screens/chart_file.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace screens {
@@ -35,14 +35,14 @@ int navigator_position(double v);
 
 class ChartViewer {
  public:
-  explicit ChartViewer(app::App& app);
+  explicit ChartViewer(core::Core& core);
 
   // The V key: the prompt "Vew" for a chart name, then the chart.
   void view_chart_command();
   // The chart `name` shown modally; returns when the viewer has closed.
   void show_chart(const std::string& name);
-  // A chart link of the page text: the name goes through the prompt line's text, and the
-  // viewer knows it was opened from a link.
+  // A chart link of the page text: the viewer knows it was opened from a link, and draws the
+  // chart when its page takes the focus.
   void show_chart_from_link(const std::string& name);
 
   // The Load of the viewer: finds the chart, keeps its pages' cells, cursor to the first cell.
@@ -66,7 +66,11 @@ class ChartViewer {
   void navigator_click(int x, int y);
   void draw_navigator();
 
-  app::App& app_;
+  // What the viewer tells itself between its load, its drawing and its end.
+  enum class Signal { none, lookup_failed, opened_from_link };
+
+  core::Core& core_;
+  Signal signal_ = Signal::none;
   Chart chart_;
   int chart_column_ = 0;
   int chart_row_ = 0;

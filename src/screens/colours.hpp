@@ -1,14 +1,9 @@
 #pragma once
 // The colour schemes of the reader window: a pair for the frames, labels and lists and a pair
-// for the 18 text lines, the Original Color and Mono Color schemes, the "=" and "-" steps of
-// the text colours, and the settings file "def.dta".
-#include <vector>
-
-namespace app {
-class App;
-}
-namespace forms {
-class Control;
+// for the 18 text lines, the Original Color and Mono Color schemes, and the settings file
+// "def.dta". The reader window puts the colours on its controls.
+namespace core {
+struct Core;
 }
 
 namespace screens {
@@ -17,28 +12,20 @@ struct Scheme;
 
 class Colours {
  public:
-  explicit Colours(app::App& app);
+  explicit Colours(core::Core& core);
 
   // Start-up: "def.dta" when it exists, else the Original Color scheme; then "/M".
   void start_up();
 
-  void apply_frame_colours();
-  void apply_text_back_colour();
-  void apply_text_fore_colour();
   void set_original_colours();
   void set_mono_colours();
   void load_colours();
   void save_colours();
-  // The "=" and "-" keys.
-  void step_text_fore_colour();
-  void step_text_back_colour();
 
  private:
   // Sets the variables of a scheme (Original Color or Mono Color) and applies them.
   void apply_scheme(const Scheme& scheme);
-  std::vector<forms::Control*> frame_controls() const;
-  std::vector<forms::Control*> text_controls() const;
-  app::App& app_;
+  core::Core& core_;
 };
 
 }  // namespace screens

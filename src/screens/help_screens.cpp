@@ -2,7 +2,12 @@
 
 #include <string>
 
-#include "app/app.hpp"
+#include "core/core.hpp"
+#include "core/state.hpp"
+#include "forms/menu.hpp"
+#include "forms/ui.hpp"
+#include "reader/reader_window.hpp"
+#include "records/book_records.hpp"
 #include "text/number_text.hpp"
 
 namespace screens {
@@ -14,12 +19,13 @@ const std::string kArrow = glyph(196) + glyph(16);  // ─►
 
 }  // namespace
 
-HelpScreens::HelpScreens(app::App& app) : overview(app), app_(app) {
-  reader::Form2& f = app_.form2();
-  f.menhelp->attach([this] { show_help(); });
-  f.minfo->attach([this] { show_information(); });
-  f.menview->attach([this] { show_overview(); });
-  app_.reader.quick_keys.attach('O', [this] { show_overview(); });
+HelpScreens::HelpScreens(core::Core& core, annotations::Marks& marks)
+    : overview(core, marks), core_(core) {
+  const reader::ReaderMenus& menus = core_.window.menus();
+  menus.help.attach([this] { show_help(); });
+  menus.about.attach([this] { show_information(); });
+  menus.overview.attach([this] { show_overview(); });
+  core_.window.quick_keys.attach('O', [this] { show_overview(); });
 }
 
 std::string HelpScreens::help_text() const {
@@ -33,19 +39,20 @@ std::string HelpScreens::help_text() const {
 }
 
 void HelpScreens::show_help() {
-  app_.ui.message_box(help_text(), forms::box::ok_only, app_.program_version);
+  core_.ui.message_box(help_text(), forms::box::ok_only, core_.state.discovery.program_version);
 }
 
 std::string HelpScreens::information_text() const {
   const std::string rule(27, static_cast<char>(196));
   std::string text = "         Program \r    " + std::string(copyright_line) + "\r";
   if (*maker_line != '\0') text += std::string(maker_line) + "\r";
-  text += "Book Reader   " + kArrow + " " + app_.program_version + "\r";
+  const core::State& state = core_.state;
+  text += "Book Reader   " + kArrow + " " + state.discovery.program_version + "\r";
   text += "Data Version  " + kArrow + " " +
-          text::number_plain(records::ConstPageRecord(app_.page_buffer).data_version()) + "\r";
+          text::number_plain(records::ConstPageRecord(state.buffers.page).data_version()) + "\r";
   text += rule + "\r           Data            \r  Covered by Separate (c)\r";
-  if (!app_.book_title_line.empty()) {
-    const std::string& t = app_.book_title_line;  // kept trimmed by open_book
+  if (!state.book.book_title_line.empty()) {
+    const std::string& t = state.book.book_title_line;  // kept trimmed by open_book
     text += "    Process Date" + kArrow + " " + (t.size() > 4 ? t.substr(t.size() - 4) : t) + "\r";
   }
   if (*distributor_lines[0] != '\0')
@@ -56,7 +63,7 @@ std::string HelpScreens::information_text() const {
 }
 
 void HelpScreens::show_information() {
-  app_.ui.message_box(information_text(), forms::box::ok_only, "Copyright (c) Notice");
+  core_.ui.message_box(information_text(), forms::box::ok_only, "Copyright (c) Notice");
 }
 
 }  // namespace screens

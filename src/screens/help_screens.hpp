@@ -5,8 +5,11 @@
 
 #include "screens/overview.hpp"
 
-namespace app {
-class App;
+namespace annotations {
+class Marks;
+}
+namespace core {
+struct Core;
 }
 
 namespace screens {
@@ -19,11 +22,12 @@ inline constexpr const char* distributor_lines[6] = {"", "", "", "", "", ""};
 
 class HelpScreens {
  public:
-  explicit HelpScreens(app::App& app);
+  HelpScreens(core::Core& core, annotations::Marks& marks);
 
   void show_help();
   void show_information();
-  // The O key, "&Overview" (F10) and a click on the status line.
+  // The O key, "&Overview" (F10) and a click on the status line (the overview_requested
+  // notice).
   void show_overview() { overview.draw_overview(); }
 
   // The boxes' texts exactly as shown, lines ended by CR.
@@ -33,7 +37,7 @@ class HelpScreens {
   Overview overview;
 
  private:
-  app::App& app_;
+  core::Core& core_;
 };
 
 }  // namespace screens

@@ -4,10 +4,20 @@
 #include <cmath>
 #include <optional>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "annotations/marker_list.hpp"
+#include "annotations/marks.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/notices.hpp"
+#include "core/state.hpp"
+#include "forms/control.hpp"
 #include "forms/keys.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
 #include "os/record_file.hpp"
+#include "reader/position.hpp"
+#include "reader/reader_window.hpp"
+#include "reader/return_points.hpp"
 #include "records/chapter_walk.hpp"
 #include "records/location_record.hpp"
 #include "text/number_text.hpp"
@@ -67,15 +77,20 @@ std::string counts_line(std::int32_t chapters, std::int32_t pages, std::int64_t 
 
 }  // namespace
 
-Overview::Overview(app::App& app) : app_(app) {
-  forms::PictureBox& picture = *app_.form2().Picture2;
+Overview::Overview(core::Core& core, annotations::Marks& marks) : core_(core), marks_(marks) {
+  forms::PictureBox& picture = core_.window.overview_picture();
   picture.on_key_down = [this](int& code, int) {
-    app::trapped(app::location::overview, [&] { key_down(code); });
+    core::trapped(core::location::overview, [&] { key_down(code); });
   };
   picture.on_mouse_down = [this](int, int, int x, int y) {
-    app::trapped(app::location::overview, [&] { click(x, y); });
+    core::trapped(core::location::overview, [&] { click(x, y); });
   };
-  picture.on_lost_focus = [this] { app_.form2().Label25->caption = app_.status_line; };
+  picture.on_lost_focus = [this] { core_.window.show_reading_status(); };
+  core::Notices& notices = core_.notices;
+  notices.book_opened.subscribe([this] { book_opened(); });
+  notices.overview_requested.subscribe([this] { draw_overview(); });
+  // A click on the title line over the chart goes to a book mark.
+  notices.title_clicked_over_overview.subscribe([this] { marks_.go_to_book_mark(); });
 }
 
 void Overview::book_opened() {
@@ -86,7 +101,7 @@ void Overview::book_opened() {
 // ---------------------------------------------------------------- drawing
 
 Overview::BookFacts Overview::read_book_facts() const {
-  records::BookFile file(app_.directory.resolve_inside(app_.current_book_file));
+  records::BookFile file(core_.directory.resolve_inside(core_.state.book.current_book_file));
   // Local buffers: the directory buffer keeps the current chapter's record.
   records::DirectoryBuffer trailer_buffer{};
   file.read_trailer(trailer_buffer);
@@ -106,19 +121,8 @@ Overview::BookFacts Overview::read_book_facts() const {
   return facts;
 }
 
-void Overview::disable_window() {
-  reader::Form2& f = app_.form2();
-  for (forms::MenuItem* m : {f.men, f.menoverview, f.menspecial, f.menxtra}) m->enabled = false;
-  f.List1->visible = false;
-  f.Label22->enabled = false;
-  if (chapter_count() > narrow_limit) {
-    for (forms::Control* c : std::initializer_list<forms::Control*>{f.List1, f.List3, f.VScroll1, f.VScroll2})
-      c->visible = false;
-  }
-}
-
 void Overview::place_picture() {
-  forms::PictureBox& picture = *app_.form2().Picture2;
+  forms::PictureBox& picture = core_.window.overview_picture();
   if (overview_ready_) return;
   overview_ready_ = true;
   bool wide = chapter_count() > narrow_limit;
@@ -130,32 +134,32 @@ void Overview::place_picture() {
 }
 
 void Overview::draw_overview() {
-  app::trapped(app::location::overview, [&] {
-    reader::Form2& f = app_.form2();
+  core::trapped(core::location::overview, [&] {
+    reader::ReaderWindow& window = core_.window;
     // During a search the window is the search's: the chart would leave it half taken apart.
-    if (app_.search_running > 0) return;
-    app_.keep_highlights = true;
-    saved_page_index_ = f.List1->list_index();
+    if (core_.state.search.search_running) return;
+    core_.state.navigation.keep_highlights = true;
+    saved_page_index_ = window.selected_page();
     book_ = read_book_facts();
-    disable_window();
+    window.clear_for_overview(chapter_count() > narrow_limit);
     place_picture();
-    f.Picture2->visible = true;
-    app_.ui.set_focus(*f.Picture2);
-    f.Label25->caption = legend();
+    window.overview_picture().visible = true;
+    core_.ui.set_focus(window.overview_picture());
+    window.set_status_text(legend());
     draw_chart();
-    app_.suppress_chapter_mode = app::flag_true;
+    core_.state.navigation.suppress_chapter_mode = true;
   });
 }
 
 records::LocationRecords Overview::read_mark_file() const {
-  std::string file = app_.marks.mark_file_name();
-  if (!app_.directory.file_exists(file)) return {};
-  return records::read_location_records(app_.directory.resolve_inside(file));
+  std::string file = marks_.mark_file_name();
+  if (!core_.directory.file_exists(file)) return {};
+  return records::read_location_records(core_.directory.resolve_inside(file));
 }
 
 void Overview::draw_at(double column, double row, unsigned char g) {
   if (!(column >= 0 && column < kGridWidth && row >= first_bar_row && row <= last_row)) return;
-  app_.form2().Picture2->put_cell(static_cast<int>(column), static_cast<int>(row), g);
+  core_.window.overview_picture().put_cell(static_cast<int>(column), static_cast<int>(row), g);
 }
 
 void Overview::draw_marks(const records::LocationRecords& marks) {
@@ -169,8 +173,9 @@ void Overview::draw_marks(const records::LocationRecords& marks) {
 }
 
 void Overview::draw_chart() {
-  reader::Form2& f = app_.form2();
-  forms::PictureBox& picture = *f.Picture2;
+  reader::ReaderWindow& window = core_.window;
+  const std::string& open_book = core_.state.book.current_book_file;
+  forms::PictureBox& picture = window.overview_picture();
   // Cleared each time, so a shorter counts line leaves nothing of a longer one behind.
   picture.cls();
   const std::string grid(kGridWidth, static_cast<char>(kLine));
@@ -179,12 +184,12 @@ void Overview::draw_chart() {
   records::LocationRecords marks = read_mark_file();
   std::size_t mark_count = marks.count();
 
-  const search::ReturnPoints& points = app_.search.return_points;
+  const reader::ReturnPoints& points = core_.return_points;
   int returns = 0, returns_here = 0;
-  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
+  for (int p = 1; p <= reader::ReturnPoints::capacity; ++p) {
     if (points.point(p).book_file.empty()) continue;
     ++returns;
-    if (points.point(p).book_file == app_.current_book_file) ++returns_here;
+    if (points.point(p).book_file == open_book) ++returns_here;
   }
 
   int n = chapter_count();
@@ -202,20 +207,20 @@ void Overview::draw_chart() {
   }
 
   // A mark file left empty goes, as every scan of the marks removes one.
-  if (marks.empty_file) app_.directory.remove_file(app_.marks.mark_file_name());
+  if (marks.empty_file) core_.directory.remove_file(marks_.mark_file_name());
   draw_marks(marks);
 
-  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
-    const search::ReturnPoint& point = points.point(p);
-    if (point.book_file != app_.current_book_file) continue;
+  for (int p = 1; p <= reader::ReturnPoints::capacity; ++p) {
+    const reader::ReturnPoint& point = points.point(p);
+    if (point.book_file != open_book) continue;
     std::optional<std::int32_t> chapter = text::checked_int(point.chapter_index);
     if (!chapter) continue;
     draw_at(static_cast<double>(*chapter) - overview_scroll_, overview_row(point.page_index, book_.longest),
             kReturn);
   }
 
-  draw_at(f.List3->list_index() - overview_scroll_, overview_row(f.List1->list_index(), book_.longest),
-          kCurrent);
+  draw_at(window.selected_chapter() - overview_scroll_,
+          overview_row(window.selected_page(), book_.longest), kCurrent);
 }
 
 // ---------------------------------------------------------------- keys
@@ -253,27 +258,26 @@ void Overview::key_down(int& code) {
 }
 
 void Overview::close_overview() {
-  reader::Form2& f = app_.form2();
+  reader::ReaderWindow& window = core_.window;
   // Back to reading: the menus, the lists and the "Page" label as chapter-select mode's end
   // gives them.
-  app_.reader.set_chapter_select_mode(false);
-  f.List1->visible = false;
-  app_.reader.open_chapter(f.List3->list_index() + 1);
-  f.List1->set_list_index(saved_page_index_);
-  app_.navigation.show_selected_page();
-  f.List1->visible = true;
-  f.Picture2->visible = false;
-  f.Frame2->visible = true;
-  app_.ui.set_focus(*f.List1);
+  window.set_chapter_select_mode(false);
+  window.set_page_list_visible(false);
+  core_.position.open_chapter(window.selected_chapter() + 1);
+  window.select_page(saved_page_index_);
+  core_.position.show_selected_page();
+  window.set_page_list_visible(true);
+  window.overview_picture().visible = false;
+  window.show_page_text(true);
+  window.focus_page_list();
 }
 
 // ---------------------------------------------------------------- the mouse
 
 void Overview::click(int x, int y) {
-  reader::Form2& f = app_.form2();
-  if (app_.marks.marker_list.list().count() == 0) app_.marks.load_marker_list();
+  if (marks_.marker_list.list().count() == 0) marks_.load_marker_list();
   x = std::max(0, x + overview_scroll_);
-  if (x >= f.List3->count() || y < 2 || y > last_row) return;
+  if (x >= core_.window.chapter_count() || y < 2 || y > last_row) return;
   if (go_to_clicked_mark(x, y)) return;
   if (go_to_clicked_return_point(x, y)) return;
   jump_into_chapter(x, y);
@@ -286,41 +290,43 @@ bool Overview::go_to_clicked_mark(int x, int y) {
     std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
     if (!chapter || *chapter < 0 || *chapter != x || overview_row(mark.page_index(), book_.longest) != y)
       continue;
-    marks.load_into(app_.location_buffer, i);
-    app_.marks.marker_list.list().set_list_index(static_cast<int>(i));
-    app_.navigation.go_to_location();
+    records::LocationBuffer& location = core_.state.buffers.location;
+    marks.load_into(location, i);
+    marks_.marker_list.list().set_list_index(static_cast<int>(i));
+    core_.position.go_to_location(location);
     return true;
   }
   return false;
 }
 
 bool Overview::go_to_clicked_return_point(int x, int y) {
-  const search::ReturnPoints& points = app_.search.return_points;
+  reader::ReturnPoints& points = core_.return_points;
   // Only the points the chart shows: those of the open book.
-  for (int p = 1; p <= search::ReturnPoints::capacity; ++p) {
-    const search::ReturnPoint& point = points.point(p);
-    if (point.book_file.empty() || point.book_file != app_.current_book_file) continue;
+  for (int p = 1; p <= reader::ReturnPoints::capacity; ++p) {
+    const reader::ReturnPoint& point = points.point(p);
+    if (point.book_file.empty() || point.book_file != core_.state.book.current_book_file) continue;
     std::optional<std::int32_t> chapter = text::checked_int(point.chapter_index);
     if (!chapter || *chapter < 0 || *chapter != x || overview_row(point.page_index, book_.longest) != y)
       continue;
-    app_.search.return_points.return_to_position(p);
+    points.return_to_position(p);
     return true;
   }
   return false;
 }
 
 void Overview::jump_into_chapter(int x, int y) {
-  reader::Form2& f = app_.form2();
-  app_.reader.open_chapter(x + 1);
-  std::int32_t pages = f.List1->count();
+  reader::ReaderWindow& window = core_.window;
+  reader::Position& position = core_.position;
+  position.open_chapter(x + 1);
+  std::int32_t pages = window.page_count();
   double s = std::min(clicked_page_index(y, pages, book_.longest), static_cast<double>(pages));
-  if (app_.reader.first_page_before() + s >= app_.reader.last_page()) s -= 1;
+  if (position.first_page_before() + s >= position.last_page()) s -= 1;
   // The entry of the page shown is selected (a damaged chapter record cannot point past it).
   int index = static_cast<int>(std::clamp(s, 0.0, std::max(0.0, pages - 1.0)));
-  f.List1->set_list_index(index);
-  f.List3->set_list_index(x);
-  app_.navigation.show_selected_page();
-  app_.ui.set_focus(*f.List1);
+  window.select_page(index);
+  window.select_chapter(x);
+  position.show_selected_page();
+  window.focus_page_list();
 }
 
 }  // namespace screens

@@ -11,8 +11,11 @@
 
 #include "records/location_record.hpp"
 
-namespace app {
-class App;
+namespace annotations {
+class Marks;
+}
+namespace core {
+struct Core;
 }
 
 namespace screens {
@@ -27,11 +30,12 @@ class Overview {
   static constexpr int first_bar_row = 3;
   static constexpr int last_row = 17;
 
-  explicit Overview(app::App& app);
+  Overview(core::Core& core, annotations::Marks& marks);
 
   // Draws the chart and gives it the focus.
   void draw_overview();
-  // A book was opened: the chart starts at its first chapter, and its layout is decided anew.
+  // A book was opened (the book_opened notice): the chart starts at its first chapter, and
+  // its layout is decided anew.
   void book_opened();
 
   int overview_scroll() const { return overview_scroll_; }
@@ -47,7 +51,6 @@ class Overview {
   };
   BookFacts read_book_facts() const;
   int chapter_count() const { return static_cast<int>(book_.page_counts.size()); }
-  void disable_window();
   void place_picture();
   void draw_chart();
   void draw_marks(const records::LocationRecords& marks);
@@ -63,7 +66,8 @@ class Overview {
   bool go_to_clicked_return_point(int x, int y);
   void jump_into_chapter(int x, int y);
 
-  app::App& app_;
+  core::Core& core_;
+  annotations::Marks& marks_;
   BookFacts book_;
   int overview_scroll_ = 0;
   bool overview_ready_ = false;

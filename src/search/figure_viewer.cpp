@@ -4,12 +4,17 @@
 #include <limits>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "bookstore/book_store.hpp"
+#include "core/core.hpp"
+#include "core/failure_trap.hpp"
+#include "core/state.hpp"
 #include "forms/keys.hpp"
+#include "forms/menu.hpp"
+#include "forms/ui.hpp"
 #include "os/directory.hpp"
 #include "os/posix_file.hpp"
 #include "os/replace_file.hpp"
+#include "reader/reader_window.hpp"
 #include "search/figure_file.hpp"
 #include "text/number_text.hpp"
 
@@ -26,9 +31,19 @@ Form5::Form5() : forms::Form("Form5", 0, 0, 30, 10) {
   active_control = Picture1;
 }
 
-FigureViewer::FigureViewer(app::App& app) : app_(app) {
+FigureViewer::FigureViewer(core::Core& core) : core_(core) {
   form5.Picture1->on_key_down = [this](int& code, int) { key_down(code); };
-  form5.Picture1->on_click = [this] { app_.ui.end_modal(form5, 0); };
+  form5.Picture1->on_click = [this] { core_.ui.end_modal(form5, closed); };
+  // INDEX.UXT is "&Index" in the information menu; choosing it shows INDEX.UXT.
+  const reader::ReaderMenus& menus = core_.window.menus();
+  for (std::size_t i = 0; i < menus.information_files.size(); ++i)
+    menus.information_files[i]->attach([this, i] {
+      const std::vector<std::string>& files = core_.books.info_files();
+      if (i >= files.size()) return;
+      core_.state.search.result_code.set(core::ResultCode::information_file);
+      core_.state.page.line_marker = 0;
+      show_figure(files[i] + ".UXT");
+    });
 }
 
 void FigureViewer::set_width(int w) {
@@ -42,10 +57,10 @@ void FigureViewer::set_height(int h) {
 }
 
 void FigureViewer::show_figure(const std::string& file_name) {
-  app::trapped(app::location::figures, [&] {
+  core::trapped(core::location::figures, [&] {
     forms::PictureBox& picture = *form5.Picture1;
     picture.cls();
-    if (!os::is_plain_name(file_name) || !app_.directory.file_exists(file_name)) return;
+    if (!os::is_plain_name(file_name) || !core_.directory.file_exists(file_name)) return;
     set_height(kFirstHeight);
     set_width(kFirstWidth);
     form5.top = 0;
@@ -54,7 +69,7 @@ void FigureViewer::show_figure(const std::string& file_name) {
     bool width_fixed = false, height_fixed = false;
     int count = 0;
 
-    LineReader in(app_.directory.resolve_inside(file_name));
+    LineReader in(core_.directory.resolve_inside(file_name));
     // Shows one text line, growing the window to it unless a directive fixed the size.
     auto show_line = [&](const std::string& line) {
       if (!height_fixed && count > form5.height - 2) set_height(count + 2);
@@ -98,18 +113,15 @@ void FigureViewer::show_figure(const std::string& file_name) {
       if (++count > figure_max_lines) break;
       show_line(line);
     }
-    app_.ui.show_modal(form5);
-    app_.form2().Picture1->visible = false;
-    if (app_.result_code == 13) {
-      app_.result_code = 0;
-      rewrite_header(file_name);
-    }
+    int answer = core_.ui.show_modal(form5);
+    core_.window.word_pick_picture().visible = false;
+    if (answer == place_stored) rewrite_header(file_name);
   });
 }
 
 void FigureViewer::key_down(int& code) {
-  if (!app_.hyperflag_edit) {
-    if (code != forms::key::ctrl) app_.ui.end_modal(form5, 0);
+  if (!core_.state.discovery.hyperflag_edit) {
+    if (code != forms::key::ctrl) core_.ui.end_modal(form5, closed);
     return;
   }
   // The window stays on the screen while it is moved.
@@ -118,18 +130,15 @@ void FigureViewer::key_down(int& code) {
     case forms::key::right: form5.left = std::min(forms::screen_width - 1, form5.left + 1); break;
     case forms::key::up: form5.top = std::max(0, form5.top - 1); break;
     case forms::key::down: form5.top = std::min(forms::screen_height - 1, form5.top + 1); break;
-    case forms::key::escape: app_.ui.end_modal(form5, 0); break;
-    case forms::key::enter:
-      app_.result_code = 13;
-      app_.ui.end_modal(form5, 0);
-      break;
+    case forms::key::escape: core_.ui.end_modal(form5, closed); break;
+    case forms::key::enter: core_.ui.end_modal(form5, place_stored); break;
     default: break;
   }
   code = 0;
 }
 
 void FigureViewer::rewrite_header(const std::string& file_name) {
-  std::filesystem::path path = app_.directory.resolve_inside(file_name);
+  std::filesystem::path path = core_.directory.resolve_inside(file_name);
   // Where the figure's own lines begin: after the leading header and directive lines.
   std::uint64_t rest = 0;
   {
@@ -152,7 +161,7 @@ void FigureViewer::rewrite_header(const std::string& file_name) {
                        number(form5.height - 2) + "\r\n" + "W" + kMarker + number(form5.width - 2) +
                        "\r\n";
   // The new file takes the old one's place in one step: the figure is never lost.
-  os::ReplaceFile out(app_.directory.resolve_for_writing(file_name));
+  os::ReplaceFile out(core_.directory.resolve_for_writing(file_name));
   out.write(header);
   if (rest != std::numeric_limits<std::uint64_t>::max()) {
     os::FileDescriptor fd = os::open_file(path, os::OpenMode::read);

@@ -7,8 +7,8 @@
 
 #include "forms/form.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
 namespace search {
@@ -20,7 +20,8 @@ struct Form5 : forms::Form {
 
 class FigureViewer {
  public:
-  explicit FigureViewer(app::App& app);
+  // Attaches the information menu's entries: each shows its information file.
+  explicit FigureViewer(core::Core& core);
 
   // Shows the figure or information file of that name from the book directory; returns when
   // the window has closed (and the header is rewritten, after Enter in hyperflag edit mode).
@@ -31,10 +32,14 @@ class FigureViewer {
  private:
   void set_width(int w);
   void set_height(int h);
+  // The viewer's answers: closed, or closed with Enter in hyperflag edit mode, which stores
+  // the window's place and size.
+  static constexpr int closed = 0;
+  static constexpr int place_stored = 13;
   void key_down(int& code);
   // Writes the window's place and size as the file's new header, the rest of it unchanged.
   void rewrite_header(const std::string& file_name);
-  app::App& app_;
+  core::Core& core_;
 };
 
 }  // namespace search

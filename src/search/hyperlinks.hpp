@@ -3,25 +3,36 @@
 // link it holds), a press starts word-pick mode in which a clicked word is followed as a link
 // or searched for, contents lines jump to their chapter, numbered links go to the records of
 // "index.hyp" and named links to the hyperflags; the J, I and P keys take a link at the
-// prompt line.
+// prompt line; in hyperflag edit mode M stores a link target or a hyperflag.
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace app {
-class App;
+namespace annotations {
+class Comments;
+class Marks;
+}  // namespace annotations
+namespace core {
+struct Core;
+}
+namespace screens {
+class ChartViewer;
 }
 
 namespace search {
 
+class FigureViewer;
+class Search;
+
 class Hyperlinks {
  public:
-  explicit Hyperlinks(app::App& app);
+  Hyperlinks(core::Core& core, annotations::Marks& marks, annotations::Comments& comments,
+             Search& search, FigureViewer& figures, screens::ChartViewer& charts);
 
   // A click on text line k (1..18).
   void line_click(int k);
-  // The object link of the marked line, as selecting the line opens it (`line` is the stored
-  // 60-character line).
+  // The object link of the marked line, as selecting the line opens it (the line_selected
+  // notice; `line` is the stored 60-character line).
   void open_line_link(std::string_view line);
 
   void enter_word_pick();
@@ -48,7 +59,12 @@ class Hyperlinks {
   void references_uninstalled_data();
   bool mono() const;
 
-  app::App& app_;
+  core::Core& core_;
+  annotations::Marks& marks_;
+  annotations::Comments& comments_;
+  Search& search_;
+  FigureViewer& figures_;
+  screens::ChartViewer& charts_;
   std::array<std::string, 19> saved_captions_{};  // lines 1..18 when word pick began
   std::string saved_status_text_;
   std::string picked_word_;

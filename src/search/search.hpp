@@ -1,49 +1,50 @@
 #pragma once
-// The text search: Find / HyperSearch with its dialog, the engine that scans the open book (or
-// every book) page by page and stops at each page holding the text, the result bar and the
-// stop window, the return points and the Return command, and Word Line Count, which drives the
-// same engine in counting mode.
+// The text search on the screen: Find / HyperSearch with its dialog, the search of the open
+// book (or every book) that stops at each page holding the text, the result bar and the stop
+// window, and Word Line Count, which runs the same scan and counts. The scan itself is the
+// book scan (book_scan.hpp); what a hit does on the screen is the sinks' business here.
 #include <cstdint>
 #include <string>
 
-#include "search/return_points.hpp"
 #include "search/search_windows.hpp"
 
-namespace app {
-class App;
+namespace annotations {
+class Marks;
+}
+namespace core {
+struct Core;
+}
+namespace output {
+class Output;
 }
 
 namespace search {
 
+class ScreenSink;
+
 class Search {
  public:
-  explicit Search(app::App& app);
+  Search(core::Core& core, annotations::Marks& marks, output::Output& output);
 
   // Find / HyperSearch: the dialog, then the search with its settings.
   void find_command();
-  // Searches the open book or all books with the dialog's present settings and moves the
-  // reader afterwards: to the page where a stop left it, else back to where it began.
-  void run_search();
-  // Scans the open book (counting only when count_mode is set).
-  void search_book();
+  // Searches for `typed` in the open book or all books with the dialog's present settings and
+  // moves the reader afterwards: to the page where a stop left it, else back to where it began.
+  void run_search(const std::string& typed);
+  // HyperSearch of a word of the page: the dialog takes the word, then the search runs.
+  void search_for(const std::string& word);
+  // Word Line Count: the dialog, then the lines holding the text counted in the open book.
   void word_line_count();
 
-  void push_return_point() { return_points.push_return_point(); }
-  void return_to_point() { return_points.return_to_point(); }
-  // The Return command: the return list, then back to the chosen return point.
-  void return_command() { return_points.return_command(); }
-  // Empties the return list and blanks every return point.
-  void clear_return_points() { return_points.clear(); }
   // A stop request that came from the page list: the stop window goes at once.
   void hide_stop_window();
 
   Form9 form9;  // the dialog: only hidden, so its text and options stay
   Form1 form1;  // the result bar
   Form3 form3;  // the stop window
-  ReturnPoints return_points;
 
  private:
-  struct Scan;
+  enum class Mode { find, count };
   void wire_dialog();
   void wire_result_bar();
   void wire_stop_window();
@@ -53,12 +54,14 @@ class Search {
   std::string show_dialog();
   // The return label: "S─►│" + the text as typed + "│".
   void show_return_label(const std::string& typed);
-  // The page's stop, at record p of chapter c: the search ends there.
-  void take_stop_path(Scan& scan, std::int64_t p);
-  void show_results_message(const Scan& scan, const std::string& message);
+  // Scans the open book for `typed`: stopping at each hit with the result bar, or counting.
+  void search_book(const std::string& typed, Mode mode);
+  // The search for `typed` stopped at page record p: it ends there.
+  void take_stop_path(ScreenSink& sink, std::int64_t p, Mode mode, const std::string& typed);
+  void show_results_message(const std::string& typed, std::int64_t total,
+                            const std::string& message);
   // What every path of search_book ends with.
   void end_search();
-  void fill_location(const Scan& scan, std::int64_t p);
 
   // The result bar's actions.
   void mark_hit();
@@ -68,7 +71,9 @@ class Search {
   void result_bar_key(int& code);
   void stop_request();
 
-  app::App& app_;
+  core::Core& core_;
+  annotations::Marks& marks_;
+  output::Output& output_;
 };
 
 }  // namespace search

@@ -28,13 +28,13 @@ bool no_bar(const forms::Screen& s) { return label31(s).find("█") == std::stri
 
 // DATA.001: one chapter of three pages, the first page's number field 4.
 struct CommentedBook {
-  BookSpec spec = BookSpec::simple("DATA.001", "Notes", {3});
+  BookSpec contents = BookSpec::simple("DATA.001", "Notes", {3});
   records::BookLayout layout;
   explicit CommentedBook(ScriptedReader& r) {
-    spec.chapters[0].page_lines = {{"book page one"}};
-    layout = write_book(r.dir.path(), spec);
+    contents.chapters[0].page_lines = {{"book page one"}};
+    layout = write_book(r.dir.path(), contents);
   }
-  std::int32_t record(int page) const { return page_record_of(spec, layout, 1, page); }
+  std::int32_t record(int page) const { return page_record_of(contents, layout, 1, page); }
   // A comment file covering the book's three pages, with a comment of that number on each
   // page given.
   void comments(ScriptedReader& r, const std::string& file, std::vector<records::CommentPage> pages) const {
@@ -69,15 +69,15 @@ TEST(CommentMenu, ItemsFollowTheCommentFiles) {
     CommentedBook book(r);
     for (const std::string& f : c.files) book.comments(r, f, {});
     r.script.check([&](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_EQ(f.mencoment->visible, c.cmnts);
+      const reader::ReaderMenus& menus = r.app().window.menus();
+      EXPECT_EQ(menus.comment_sets.visible, c.cmnts);
       if (c.cmnts) {
         std::vector<int> shown;
         for (int i = 0; i < 10; ++i)
-          if (f.mentarray[static_cast<std::size_t>(i)]->visible) shown.push_back(i);
+          if (menus.comment_files[static_cast<std::size_t>(i)]->visible) shown.push_back(i);
         EXPECT_EQ(shown, c.items);
       }
-      EXPECT_EQ(f.mencomments->visible, c.toggle);
+      EXPECT_EQ(menus.comments_toggle.visible, c.toggle);
     });
     run_all(r);
   }
@@ -92,7 +92,7 @@ TEST(Comments, CAndF9ToggleTheCommentPage) {
     r.script.key(key).check([&](const forms::Screen& s) {
       EXPECT_EQ(r.text_line(1), pad("comment on page one")) << r.screen_text();
       EXPECT_EQ(r.text_line(2), pad(""));
-      EXPECT_TRUE(r.app().comment_shown);
+      EXPECT_TRUE(r.app().state.page.comment_shown);
       EXPECT_EQ(label30(s), "");  // the main file has no title
       EXPECT_EQ(label32(s), "0");  // the book page's number
       EXPECT_EQ(label33(s), "7");  // the comment's
@@ -100,13 +100,13 @@ TEST(Comments, CAndF9ToggleTheCommentPage) {
     });
     r.script.key(key).check([&](const forms::Screen& s) {
       EXPECT_EQ(r.text_line(1), pad("book page one"));
-      EXPECT_FALSE(r.app().comment_shown);
+      EXPECT_FALSE(r.app().state.page.comment_shown);
       EXPECT_EQ(label33(s), "");
     });
     // Any page display ends the comment display.
     r.script.key(key).key("Down").check([&](const forms::Screen&) {
       EXPECT_EQ(r.text_line(1), pad(generated_line(1, 2, 1)));
-      EXPECT_FALSE(r.app().comment_shown);
+      EXPECT_FALSE(r.app().state.page.comment_shown);
     });
     run_all(r);
   }
@@ -118,7 +118,7 @@ TEST(Comments, WithoutTheMainFileCAndF9DoNothing) {
   book.comments(r, "001.CM4", {{book.record(1), 1, {"alternate comment"}}});
   r.script.keys({"C", "F9"}).check([&](const forms::Screen&) {
     EXPECT_EQ(r.text_line(1), pad("book page one"));
-    EXPECT_FALSE(r.app().comment_shown);
+    EXPECT_FALSE(r.app().state.page.comment_shown);
   });
   run_all(r);
 }
@@ -134,7 +134,7 @@ TEST(Comments, AlternatesChosenFromTheMenuShowTheirName) {
     EXPECT_EQ(r.text_line(1), pad("second set")) << r.screen_text();
     EXPECT_EQ(label30(s), "001.CM2");
     EXPECT_EQ(label33(s), "2");
-    EXPECT_EQ(r.app().comment_file, "001.CM2");
+    EXPECT_EQ(r.app().state.book.comment_file, "001.CM2");
   });
   // C goes back to the book page; the set stays chosen for the next C.
   r.script.key("C").check([&](const forms::Screen&) { EXPECT_EQ(r.text_line(1), pad("book page one")); });
@@ -158,7 +158,7 @@ TEST(Comments, AMissingAlternateShowsNothingButCountsAsShown) {
   // Alt+C, Down: item 3, whose file has gone meanwhile.
   r.script.keys({"Alt+C", "Down", "Enter"}).check([&](const forms::Screen&) {
     EXPECT_EQ(r.text_line(1), pad("book page one"));
-    EXPECT_TRUE(r.app().comment_shown);
+    EXPECT_TRUE(r.app().state.page.comment_shown);
   });
   // The next C shows the book page; the one after it the empty comment of the missing set.
   r.script.keys({"C", "C"}).check([&](const forms::Screen& s) {
@@ -196,13 +196,13 @@ TEST(Comments, FootnotePaneComesBackAfterTheComment) {
   CommentedBook book(r);
   book.comments(r, "001.CMT", {{book.record(1), 1, {"comment"}}});
   records::write_footnote_file(r.dir / "001.FOT", 3);
-  r.script.key("X").check([&](const forms::Screen&) { ASSERT_TRUE(r.app().footnote_pane_open); });
+  r.script.key("X").check([&](const forms::Screen&) { ASSERT_TRUE(r.app().state.page.footnote_pane_open); });
   r.script.key("C").check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().footnote_pane_open);
+    EXPECT_FALSE(r.app().state.page.footnote_pane_open);
     EXPECT_EQ(r.text_line(16), pad(""));  // the comment's own line 16, no pane
   });
   r.script.key("C").check([&](const forms::Screen&) {
-    EXPECT_TRUE(r.app().footnote_pane_open);
+    EXPECT_TRUE(r.app().state.page.footnote_pane_open);
     EXPECT_EQ(r.text_line(16), repeat("█", 60));
     EXPECT_EQ(r.text_line(1), pad("book page one"));
   });
@@ -211,16 +211,16 @@ TEST(Comments, FootnotePaneComesBackAfterTheComment) {
 
 TEST(Comments, ClickOnACommentFlagLineTogglesTheComment) {
   ScriptedReader r;
-  BookSpec spec = BookSpec::simple("DATA.001", "Notes", {2});
-  spec.chapters[0].page_lines = {{"see the \x01 note here"}};
-  records::BookLayout layout = write_book(r.dir.path(), spec);
-  records::write_comment_file(r.dir / "001.CMT", page_record_of(spec, layout, 1, 2),
-                              std::vector<records::CommentPage>{{page_record_of(spec, layout, 1, 1), 1, {"flagged"}}});
+  BookSpec contents = BookSpec::simple("DATA.001", "Notes", {2});
+  contents.chapters[0].page_lines = {{"see the \x01 note here"}};
+  records::BookLayout layout = write_book(r.dir.path(), contents);
+  records::write_comment_file(r.dir / "001.CMT", page_record_of(contents, layout, 1, 2),
+                              std::vector<records::CommentPage>{{page_record_of(contents, layout, 1, 1), 1, {"flagged"}}});
   // Word pick on "note" of line 1: the line holds the flag, so the comment shows.
   r.script.click(17 + 12, 4).press(17 + 12, 4).release(17 + 12, 4);
   r.script.check([&](const forms::Screen&) {
     EXPECT_EQ(r.text_line(1), pad("flagged")) << r.screen_text();
-    EXPECT_EQ(r.app().line_marker, 0);
+    EXPECT_EQ(r.app().state.page.line_marker, 0);
   });
   run_all(r);
 }

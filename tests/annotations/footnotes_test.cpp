@@ -242,7 +242,7 @@ TEST(FootnoteEdit, SavesLinesIntoThePagesRecordOnly) {
     });
     feed(r, c.inputs);
     r.script.check([&](const forms::Screen& s) {
-      EXPECT_EQ(status(s), r.app().status_line);
+      EXPECT_EQ(status(s), r.app().state.discovery.status_line);
       // The pane was closed before E: the page's lines come back, with the bar.
       expect_page_lines_16_to_18(r, s, 2, 2);
       EXPECT_EQ(label33(s), kBar15) << r.screen_text();
@@ -273,7 +273,7 @@ TEST(FootnoteEdit, WritesNothingUntilFinishedAndNothingOnEsc) {
     EXPECT_EQ(r.dir.read_file("ABC.FOT"), before) << "written while editing";
   });
   r.script.key("Esc").check([&](const forms::Screen& s) {
-    EXPECT_EQ(status(s), r.app().status_line);
+    EXPECT_EQ(status(s), r.app().state.discovery.status_line);
     expect_page_lines_16_to_18(r, s, 1, 1);
     EXPECT_EQ(label33(s), kBar15);
   });
@@ -357,7 +357,7 @@ TEST(FootnoteFile, CancelCreatesNothing) {
   });
   r.script.key("Esc").check([&](const forms::Screen& s) {
     EXPECT_FALSE(shows_question(s, "ABC.FOT"));
-    EXPECT_EQ(status(s), r.app().status_line);
+    EXPECT_EQ(status(s), r.app().state.discovery.status_line);
     expect_page_lines_16_to_18(r, s, 1, 1);
   });
   r.script.key("X").check([&](const forms::Screen& s) { expect_page_lines_16_to_18(r, s, 1, 1); });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/marks.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "text/strings.hpp"
@@ -77,6 +78,9 @@ bool on_screen(const ScriptedReader& r, const std::string& text) {
   return r.screen_text().find(text) != std::string::npos;
 }
 
+// The status line as shown: row 23, columns 20 to 72, the text centred.
+std::string status_line(const forms::Screen& s) { return text::trim(cells(s, 23, 20, 72)); }
+
 // Sets a mark with the default name: S, Enter on the empty prompt, Enter on the proposal.
 void set_default_mark(ScriptedReader& r) { r.script.keys({"S", "Enter", "Enter"}); }
 
@@ -123,7 +127,7 @@ TEST(Marks, DefaultNamesFollowTheBookFileAndCountEveryBook) {
     set_default_mark(r);
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(names_in(r.dir, c.file), c.expected);
-    EXPECT_EQ(r.app().mark_list_count, c.marks_before + 2);
+    EXPECT_EQ(r.app().state.search.mark_list_count, c.marks_before + 2);
   }
 }
 
@@ -149,9 +153,8 @@ TEST(Marks, StoredRecordHoldsThePositionAndTheBufferedReservedFields) {
   EXPECT_EQ(rec.page_index(), 2);
   EXPECT_EQ(rec.page_record(), page_record_of(books.one, books.one_layout, 2, 3));
   EXPECT_EQ(rec.line_marker(), 18);
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(rec.chapter_scroll_value(), f.VScroll2->value);
-  EXPECT_EQ(rec.chapter_scroll_max(), f.VScroll2->maximum);
+  EXPECT_EQ(rec.chapter_scroll_value(), r.app().window.chapter_bar_value());
+  EXPECT_EQ(rec.chapter_scroll_max(), r.app().window.chapter_bar_maximum());
   EXPECT_EQ(rec.reserved1(), 7);
   EXPECT_EQ(rec.reserved2(), 9);
 }
@@ -188,7 +191,7 @@ TEST(Marks, UsedNamesAndCancelStoreNothing) {
     }
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(names_in(r.dir, "001.MRK"), std::vector<std::string>{"ABC"});
-    EXPECT_EQ(r.app().result_code, 0);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
   }
 }
 
@@ -207,18 +210,18 @@ TEST(Marks, AMarkLeftBySearchAndAutoMark) {
   int hit = page_record_of(books.one, books.one_layout, 2, 4);
   r.script.check([&](const forms::Screen&) {
     // What the search leaves at a hit: the position in the buffer and mark_from_search.
-    r.app().location_buffer = location({"", "DATA.001", 2, 3, hit, 6});
-    r.app().mark_from_search = static_cast<float>(hit);
+    r.app().state.buffers.location = location({"", "DATA.001", 2, 3, hit, 6});
+    r.app().state.search.mark_from_search = true;
   });
   r.script.key("S").type("hit").key("Enter");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().mark_from_search, 0);
+    EXPECT_FALSE(r.app().state.search.mark_from_search);
     // Auto Mark: no prompt, the default name, the list not reloaded.
-    r.app().auto_mark = true;
-    r.app().marks.set_book_mark();
-    r.app().auto_mark = false;
-    EXPECT_EQ(r.app().mark_list_count, 2);
-    EXPECT_EQ(r.app().marks.marker_list.list().count(), 1);
+    r.app().state.search.auto_mark = true;
+    r.app().marks().set_book_mark();
+    r.app().state.search.auto_mark = false;
+    EXPECT_EQ(r.app().state.search.mark_list_count, 2);
+    EXPECT_EQ(r.app().marks().marker_list.list().count(), 1);
   });
   EXPECT_FALSE(r.run().exited);
   std::vector<records::LocationBuffer> stored = records::read_location_file(r.dir / "001.MRK");
@@ -251,31 +254,33 @@ TEST(Marks, GoToAMarkInThisOrAnotherBook) {
     ScriptedReader r;
     TwoBooks books(r);
     Mark m = c.mark;
-    const BookSpec& spec = m.book == "DATA.002" ? books.two : books.one;
+    const BookSpec& marked_book = m.book == "DATA.002" ? books.two : books.one;
     const records::BookLayout& layout = m.book == "DATA.002" ? books.two_layout : books.one_layout;
-    m.page_record = page_record_of(spec, layout, m.chapter, m.page_index + 1);
+    m.page_record = page_record_of(marked_book, layout, m.chapter, m.page_index + 1);
     write_marks(r.dir, "002.MRK", {m});
     r.script.key("G");
     r.script.check([&](const forms::Screen& s) {
       // The list: a name of 4 or 5 letters gives a list 8 or 9 wide, 4 rows high.
-      EXPECT_EQ(r.app().marks.marker_list.form7.width, static_cast<int>(m.name.size()) + 4);
-      EXPECT_EQ(r.app().marks.marker_list.form7.height, 4);
+      EXPECT_EQ(r.app().marks().marker_list.form7.width, static_cast<int>(m.name.size()) + 4);
+      EXPECT_EQ(r.app().marks().marker_list.form7.height, 4);
       EXPECT_NE(cells(s, 3, 16, 30).find(m.name), std::string::npos) << r.screen_text();
-      EXPECT_EQ(r.app().form2().Label25->caption, "[ Del = Kill Marker ]  [ Sft/Del = Kill ALL Markers ]");
+      EXPECT_EQ(status_line(s), "[ Del = Kill Marker ]  [ Sft/Del = Kill ALL Markers ]");
     });
     r.script.key("Enter");
     EXPECT_FALSE(r.run().exited);
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(r.app().current_book_file, c.book);
-    EXPECT_EQ(f.List3->list_index(), c.chapter - 1);
-    EXPECT_EQ(f.List1->list_index(), c.page - 1);
-    EXPECT_EQ(r.app().line_marker, c.line);
+    const reader::ReaderWindow& w = r.app().window;
+    EXPECT_EQ(r.app().state.book.current_book_file, c.book);
+    EXPECT_EQ(w.selected_chapter(), c.chapter - 1);
+    EXPECT_EQ(w.selected_page(), c.page - 1);
+    EXPECT_EQ(r.app().state.page.line_marker, c.line);
     EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(c.chapter, c.page, 1));
-    EXPECT_NE(f.Label25->caption, "[ Del = Kill Marker ]  [ Sft/Del = Kill ALL Markers ]");
+    EXPECT_NE(status_line(r.script.screen()), "[ Del = Kill Marker ]  [ Sft/Del = Kill ALL Markers ]");
     if (c.line > 0) {
-      EXPECT_EQ(f.line[static_cast<std::size_t>(c.line)]->back_colour, 3);
+      // The marked line in the highlight back colour, all across.
+      for (int col = 17; col <= 76; ++col)
+        EXPECT_EQ(r.script.screen().get(col, 3 + c.line).back, 3) << "column " << col;
     }
-    EXPECT_EQ(r.ui().focused(), f.List1);
+    EXPECT_TRUE(w.page_list_focused());
   }
 }
 
@@ -296,17 +301,17 @@ TEST(Marks, MarkerListSizeAndNoMarks) {
     write_marks(r.dir, "001.MRK", marks);
     r.script.key("G");
     r.script.check([&](const forms::Screen&) {
-      EXPECT_EQ(r.app().marks.marker_list.form7.width, c.width);
-      EXPECT_EQ(r.app().marks.marker_list.form7.height, c.height);
+      EXPECT_EQ(r.app().marks().marker_list.form7.width, c.width);
+      EXPECT_EQ(r.app().marks().marker_list.form7.height, c.height);
     });
     // Esc, or the right button on the list, leaves it.
     if (c.count == 2)
       r.script.click(16, 3, 2);
     else
       r.script.key("Esc");
-    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().marks.marker_list.form7.visible); });
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().marks().marker_list.form7.visible); });
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().result_code, 0);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
   }
   ScriptedReader r;
   TwoBooks books(r);
@@ -325,7 +330,7 @@ TEST(Marks, ScanningKeepsDamagedFilesAndDeletesEmptyOnes) {
   r.dir.write_file("003.MRK", "too short");
   r.script.key("G");
   r.script.check([&](const forms::Screen&) {
-    forms::ListBox& l = r.app().marks.marker_list.list();
+    forms::ListBox& l = r.app().marks().marker_list.list();
     ASSERT_EQ(l.count(), 2);
     EXPECT_EQ(l.item(1), "ONE" + std::string(61, ' '));
   });
@@ -344,19 +349,19 @@ TEST(Marks, DeleteTakesEveryRecordOfTheNameInTheFirstFileOnly) {
   write_marks(r.dir, "002.MRK", {{"A", "DATA.002"}});
   r.script.keys({"G", "Del"});
   r.script.check([&](const forms::Screen&) {
-    forms::ListBox& l = r.app().marks.marker_list.list();
-    EXPECT_TRUE(r.app().marks.marker_list.form7.visible);
+    forms::ListBox& l = r.app().marks().marker_list.list();
+    EXPECT_TRUE(r.app().marks().marker_list.form7.visible);
     ASSERT_EQ(l.count(), 2);
     EXPECT_EQ(text::trim(l.item(0)), "A");
     EXPECT_EQ(l.list_index(), 0);
   });
   r.script.keys({"End", "Del"});  // B: the old place no longer exists, the last entry is taken
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().marks.marker_list.list().count(), 1);
-    EXPECT_EQ(r.app().marks.marker_list.list().list_index(), 0);
+    EXPECT_EQ(r.app().marks().marker_list.list().count(), 1);
+    EXPECT_EQ(r.app().marks().marker_list.list().list_index(), 0);
   });
   r.script.key("Del");  // the last one: the list closes
-  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().marks.marker_list.form7.visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().marks().marker_list.form7.visible); });
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.dir.exists("001.MRK"));  // left empty, deleted by the next scan
   EXPECT_FALSE(r.dir.exists("002.MRK"));
@@ -379,14 +384,14 @@ TEST(Marks, KillAllDeletesOnlyMarkFiles) {
       });
       r.script.key(confirm ? "Enter" : "Esc");
       r.script.check([&](const forms::Screen&) {
-        EXPECT_EQ(r.app().marks.marker_list.form7.visible, !confirm);
+        EXPECT_EQ(r.app().marks().marker_list.form7.visible, !confirm);
       });
       EXPECT_FALSE(r.run().exited);
       EXPECT_EQ(r.dir.exists("001.MRK"), !confirm);
       EXPECT_EQ(r.dir.exists("002.MRK"), !confirm);
       EXPECT_TRUE(r.dir.exists("001.HRK"));
       if (confirm) {
-        EXPECT_EQ(r.app().mark_list_count, 0);
+        EXPECT_EQ(r.app().state.search.mark_list_count, 0);
       }
     }
   }
@@ -398,7 +403,7 @@ TEST(Marks, HyperflagsInEditMode) {
   TwoBooks books(r);
   write_marks(r.dir, "002.HRK", {{"TWIN", "DATA.002"}});
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().form2().Label25->caption, "EDIT FLAG IN EFFECT EDITING HYPERFLAGS M-To Set");
+    EXPECT_EQ(status_line(r.script.screen()), "EDIT FLAG IN EFFECT EDITING HYPERFLAGS M-To Set");
   });
   r.script.keys({"Down", "M"});
   r.script.check([&](const forms::Screen& s) { EXPECT_EQ(cells(s, 23, 1, 3), "Het"); });
@@ -414,7 +419,7 @@ TEST(Marks, HyperflagsInEditMode) {
   EXPECT_EQ(records::ConstLocationRecord(flags[0]).name(), "TWIN");
   EXPECT_EQ(records::ConstLocationRecord(flags[0]).page_index(), 1);
   EXPECT_FALSE(r.dir.exists("001.MRK"));
-  EXPECT_EQ(r.app().mark_list_count, 2);
+  EXPECT_EQ(r.app().state.search.mark_list_count, 2);
 }
 
 TEST(Marks, MenuEntriesKeepTheMarkerHighlighted) {
@@ -427,7 +432,7 @@ TEST(Marks, MenuEntriesKeepTheMarkerHighlighted) {
   r.script.keys({"Home", "Down", "Down", "F5", "Enter"});
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(names_in(r.dir, "001.MRK"), std::vector<std::string>{"MENU"});
-  EXPECT_EQ(r.app().form2().List1->list_index(), 1);
-  EXPECT_EQ(r.app().line_marker, 1);
+  EXPECT_EQ(r.app().window.selected_page(), 1);
+  EXPECT_EQ(r.app().state.page.line_marker, 1);
   EXPECT_EQ(r.script.screen().get(17, 4).back, 3);
 }

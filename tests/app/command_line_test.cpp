@@ -1,10 +1,10 @@
 // The command line: switch arguments, the book directory, and the options that print and leave.
 #include <gtest/gtest.h>
 
-#include "app/options.hpp"
+#include "core/options.hpp"
 
-using app::CommandLineAction;
-using app::parse_command_line;
+using core::CommandLineAction;
+using core::parse_command_line;
 
 TEST(CommandLine, SwitchArgumentsAndTheBookDirectory) {
   struct Case {
@@ -65,16 +65,16 @@ TEST(CommandLine, EnvironmentIntoOptions) {
            : std::string_view(name) == "READER_FIXED_TIME" ? fixed
                                                            : nullptr;
   };
-  app::Options o;
-  app::read_environment(o, get);
+  core::Options o;
+  core::read_environment(o, get);
   EXPECT_EQ(o.printer_target, "|lp");
   EXPECT_FALSE(o.fixed_time);
   printer = "|cat > printed.txt";
   fixed = "2026-12-24 08:30:00";
-  app::read_environment(o, get);
+  core::read_environment(o, get);
   EXPECT_EQ(o.printer_target, "|cat > printed.txt");
   EXPECT_EQ(o.fixed_time, "2026-12-24 08:30:00");
   printer = "";
-  app::read_environment(o, get);
+  core::read_environment(o, get);
   EXPECT_EQ(o.printer_target, "|lp");
 }

@@ -52,14 +52,13 @@ TEST(DamagedBook, PagesBeyondTheEndReadAsBlankRecords) {
   });
   r.script.check([&](const forms::Screen&) {
     // Start-up shows the book's first page record itself.
-    EXPECT_EQ(r.app().form2().line[1]->caption.substr(0, generated_line(1, 1, 1).size()),
-              generated_line(1, 1, 1));
+    EXPECT_EQ(r.text_line(1).substr(0, generated_line(1, 1, 1).size()), generated_line(1, 1, 1));
   });
   r.script.keys({"Down", "Down"});
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().form2().List1->list_index(), 2);
+    EXPECT_EQ(r.app().window.selected_page(), 2);
     for (int k = 1; k <= 18; ++k) {
-      EXPECT_EQ(r.app().form2().line[static_cast<std::size_t>(k)]->caption.size(), 60u);
+      EXPECT_EQ(r.app().window.line_text(k).size(), 60u);
       EXPECT_TRUE(blank(r.text_line(k))) << k << ": " << r.text_line(k);
     }
   });
@@ -107,9 +106,9 @@ TEST(DamagedBook, CountsBoundedByTheFile) {
     ScriptedReader r;
     std::size_t length = write_damaged_book(r.dir, c.damage);
     auto within_the_file = [&] {
-      reader::Form2& f = r.app().form2();
-      EXPECT_LE(f.List3->count(), static_cast<int>(length / records::directory_record_size));
-      EXPECT_LE(f.List1->count(), static_cast<int>(length / records::page_record_size));
+      const reader::ReaderWindow& w = r.app().window;
+      EXPECT_LE(w.chapter_count(), static_cast<int>(length / records::directory_record_size));
+      EXPECT_LE(w.page_count(), static_cast<int>(length / records::page_record_size));
     };
     r.script.check([&](const forms::Screen&) { within_the_file(); });
     // Page through: every page of the chapter, the chapter list and back.

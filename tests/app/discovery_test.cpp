@@ -18,6 +18,41 @@ std::vector<std::string> items(const forms::ListBox& list) {
   return out;
 }
 
+std::vector<std::string> chapter_labels(const reader::ReaderWindow& w) {
+  std::vector<std::string> out;
+  for (int i = 0; i < w.chapter_count(); ++i) out.push_back(w.chapter_label(i));
+  return out;
+}
+
+// The page list's entries, read by selecting each in turn; the selection is put back.
+std::vector<std::string> page_labels(reader::ReaderWindow& w) {
+  const int selected = w.selected_page();
+  std::vector<std::string> out;
+  for (int i = 0; i < w.page_count(); ++i) {
+    w.select_page(i);
+    out.push_back(w.selected_page_label());
+  }
+  w.select_page(selected);
+  return out;
+}
+
+// The cells of `row` from column `left` on drawn in the colours of that first cell: across a
+// list's highlighted entry, the list's width on the screen.
+int same_colours_from(const forms::Screen& s, int row, int left) {
+  const forms::Cell first = s.get(left, row);
+  int n = 1;
+  for (; left + n < forms::screen_width; ++n) {
+    const forms::Cell c = s.get(left + n, row);
+    if (c.fore != first.fore || c.back != first.back) break;
+  }
+  return n;
+}
+
+// A caption as a right-aligned label of `width` cells shows it.
+std::string right_aligned(const std::string& caption, std::size_t width) {
+  return std::string(width - caption.size(), ' ') + caption;
+}
+
 std::string padded(int n, std::size_t width) {
   std::string s = std::to_string(n);
   return s.size() < width ? std::string(width - s.size(), '0') + s : s;
@@ -77,16 +112,23 @@ TEST(ChapterList, CodesThenNumbersThenTheAppendix) {
 
     ScriptedReader r;
     write_book(r.dir.path(), book_with_chapters(c.codes, titles));
-    r.script.check([&](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_EQ(items(*f.List3), c.expected);
-      EXPECT_EQ(f.Label23->caption, c.label23);
-      EXPECT_EQ(f.List3->width, titles.size() < 100 ? 6 : 7);
+    r.script.check([&](const forms::Screen& s) {
+      reader::ReaderWindow& w = r.app().window;
+      EXPECT_EQ(chapter_labels(w), c.expected);
+      // The chapter count under the list (row 22, columns 1..5).
+      EXPECT_EQ(cells(s, 22, 1, 5), right_aligned(c.label23, 5));
+      // The list's width: its second entry selected, beside an empty row of the page list,
+      // is highlighted from column 2 across the list.
+      w.select_chapter(1);
+      r.ui().refresh();
+      EXPECT_EQ(same_colours_from(r.script.screen(), 5, 2), titles.size() < 100 ? 6 : 7)
+          << r.screen_text();
+      w.select_chapter(0);
       // The last entry stands for the last chapter record in the file.
-      r.app().reader.open_chapter(f.List3->count());
-      EXPECT_EQ(
-          std::string(records::ConstChapterRecord(r.app().directory_buffer).chapter_title()),
-          titles.back());
+      r.app().position.open_chapter(w.chapter_count());
+      EXPECT_EQ(std::string(
+                    records::ConstChapterRecord(r.app().state.buffers.directory).chapter_title()),
+                titles.back());
     });
     EXPECT_FALSE(r.run().exited);
   }
@@ -102,12 +144,15 @@ TEST(PageList, TwoDigitsUpTo99PagesThreeFrom100) {
     SCOPED_TRACE(c.pages);
     ScriptedReader r;
     write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Pages", {c.pages}));
-    r.script.check([&](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_EQ(items(*f.List1), numbers(1, c.pages, c.pages > 99 ? 3 : 2));
-      EXPECT_EQ(f.Label24->caption, " " + std::to_string(c.pages));
-      EXPECT_EQ(f.List1->width, c.width);
-      EXPECT_EQ(f.VScroll1->left, c.scroll_left);
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_EQ(page_labels(r.app().window), numbers(1, c.pages, c.pages > 99 ? 3 : 2));
+      // The page count under the list (row 22, columns 7..11).
+      EXPECT_EQ(cells(s, 22, 7, 11), right_aligned(" " + std::to_string(c.pages), 5));
+      // The selected first page is highlighted from column 9 across the list, and the page
+      // bar's arrows stand beside it.
+      EXPECT_EQ(same_colours_from(s, 4, 9), c.width) << r.screen_text();
+      EXPECT_EQ(s.get(c.scroll_left, 4).ch, forms::glyph::arrow_up);
+      EXPECT_EQ(s.get(c.scroll_left, 21).ch, forms::glyph::arrow_down);
     });
     EXPECT_FALSE(r.run().exited);
   }
@@ -135,9 +180,9 @@ TEST(Discovery, OneBookBesideARejectedOneAndTheReaderItself) {
   r.dir.write_file("DAT.ERR", "Dataversion    2            DATA.OLD       1 \r\n");
 
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(items(*r.app().form2().List2),
+    EXPECT_EQ(items(r.app().window.book_list()),
               (std::vector<std::string>{"Valid Book", "Lower Case On Disk"}));
-    EXPECT_EQ(r.app().current_book_file, "DATA.ABC");
+    EXPECT_EQ(r.app().state.book.current_book_file, "DATA.ABC");
   });
   EXPECT_FALSE(r.run().exited);
   // Four items in zones of 14 columns; the versions as numbers with blanks around them.
@@ -166,17 +211,16 @@ TEST(Discovery, SeventyBooksAtMostDataNamesFirst) {
   write_book(r.dir.path(), old);
 
   r.script.check([&](const forms::Screen&) {
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(items(*f.List2), expected);
-    EXPECT_EQ(r.app().book_files[1], "DATA.B01");
-    EXPECT_EQ(r.app().book_files[70], "READ35.EXE");
+    EXPECT_EQ(items(r.app().window.book_list()), expected);
+    EXPECT_EQ(r.app().state.discovery.book_files[1], "DATA.B01");
+    EXPECT_EQ(r.app().state.discovery.book_files[70], "READ35.EXE");
     // A book program's pages lie behind its leading bytes.
-    r.app().books.open_book(36);
-    r.app().reader.open_chapter(1);
-    r.app().reader.show_page(static_cast<std::int64_t>(r.app().page_base) + 1);
-    EXPECT_EQ(r.app().footnote_file, "01.FOT");
-    EXPECT_EQ(f.line[1]->caption.substr(0, generated_line(1, 1, 1).size()),
-              generated_line(1, 1, 1));
+    r.app().position.open_book(36);
+    r.app().position.open_chapter(1);
+    r.app().position.show_page(static_cast<std::int64_t>(r.app().state.book.page_base) + 1);
+    EXPECT_EQ(r.app().state.book.footnote_file, "01.FOT");
+    r.ui().refresh();
+    EXPECT_EQ(r.text_line(1).substr(0, generated_line(1, 1, 1).size()), generated_line(1, 1, 1));
   });
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.dir.exists("DAT.ERR"));
@@ -197,8 +241,8 @@ TEST(StatusLine, OneInfoHintHoweverOftenTheBooksAreScanned) {
       for (int i = 0; i < 3; ++i) r.app().books.scan_books();
       r.app().books.reload_books();
       r.ui().refresh();
-      EXPECT_EQ(r.app().status_line, expected);
-      EXPECT_EQ(r.app().form2().Label25->caption, expected);
+      EXPECT_EQ(r.app().state.discovery.status_line, expected);
+      EXPECT_EQ(r.app().window.status_text(), expected);
       // Centred in columns 20..72 of the last row of the frame.
       EXPECT_EQ(trimmed(cells(r.script.screen(), 23, 20, 72)), expected);
     });

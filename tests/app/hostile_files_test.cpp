@@ -101,7 +101,7 @@ TEST(HostileFiles, LinksAreNeverWrittenThrough) {
     write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Links", {2}));
     outside.write_file("colours.txt", "0,7,7,0,0\r\n");
     fs::create_symlink(outside / "colours.txt", r.dir / "def.dta");
-    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().colour_display); });
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().state.colours.colour_display); });
     r.script.keys({"Alt+M", "C"});  // "&Current Color Save"
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(outside.read_file("colours.txt"), "0,7,7,0,0\r\n");
@@ -201,8 +201,8 @@ TEST(HostileFiles, BookChangedWhileOpen) {
     r.script.key("Down");
     r.script.check([&](const forms::Screen& s) {
       EXPECT_NE(s.row_utf8(2).find("Second - Chapter 1"), std::string::npos) << r.screen_text();
-      EXPECT_EQ(r.app().current_book_file, "DATA.DEF");
-      EXPECT_EQ(r.app().form2().List2->count(), 1);
+      EXPECT_EQ(r.app().state.book.current_book_file, "DATA.DEF");
+      EXPECT_EQ(r.app().window.book_count(), 1);
     });
     EXPECT_FALSE(r.run().exited);
   }
@@ -219,7 +219,7 @@ TEST(HostileFiles, BookChangedWhileOpen) {
     r.script.key("Up");
     r.script.check([&](const forms::Screen& s) {
       EXPECT_NE(s.row_utf8(2).find("New - Chapter 1"), std::string::npos) << r.screen_text();
-      EXPECT_EQ(r.app().form2().List1->count(), 1);
+      EXPECT_EQ(r.app().window.page_count(), 1);
       EXPECT_EQ(r.text_line(1).substr(0, generated_line(1, 1, 1).size()), generated_line(1, 1, 1));
     });
     EXPECT_FALSE(r.run().exited);
@@ -354,13 +354,13 @@ TEST(HostileFiles, NumbersNoIntegerHolds) {
     ScriptedReader r;
     write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Numbers", {2}));
     r.dir.write_file("ABC.CFT", std::string(value) + "\r\n");
-    r.script.check([&](const forms::Screen&) { EXPECT_NE(r.app().footnote_indicator, -1); });
+    r.script.check([&](const forms::Screen&) { EXPECT_NE(r.app().state.page.footnote_indicator, -1); });
     EXPECT_FALSE(r.run().exited);
   }
   ScriptedReader r;
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Numbers", {2}));
   r.script.check([&](const forms::Screen&) {
-    records::LocationRecord rec(r.app().location_buffer);
+    records::LocationRecord rec(r.app().state.buffers.location);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto set : {&records::LocationRecord::set_chapter_number,
                      &records::LocationRecord::set_chapter_index,
@@ -370,9 +370,9 @@ TEST(HostileFiles, NumbersNoIntegerHolds) {
                      &records::LocationRecord::set_chapter_scroll_value,
                      &records::LocationRecord::set_chapter_scroll_max})
       (rec.*set)(nan);
-    r.app().navigation.go_to_location();
+    r.app().position.go_to_location(r.app().state.buffers.location);
   });
-  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().form2().List1->count(), 0); });
+  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().window.page_count(), 0); });
   RunResult res = r.run();
   EXPECT_FALSE(res.exited) << res.report;
 }

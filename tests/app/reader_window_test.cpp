@@ -26,19 +26,31 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::vector<std::string> items(const forms::ListBox& list) {
+std::vector<std::string> chapter_labels(const reader::ReaderWindow& w) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.count(); ++i) out.push_back(list.item(i));
+  for (int i = 0; i < w.chapter_count(); ++i) out.push_back(w.chapter_label(i));
+  return out;
+}
+
+// The page list's entries, read by selecting each in turn; the selection is put back.
+std::vector<std::string> page_labels(reader::ReaderWindow& w) {
+  const int selected = w.selected_page();
+  std::vector<std::string> out;
+  for (int i = 0; i < w.page_count(); ++i) {
+    w.select_page(i);
+    out.push_back(w.selected_page_label());
+  }
+  w.select_page(selected);
   return out;
 }
 
 // Every text line as the labels hold it and as the screen shows it.
 void expect_lines(ScriptedReader& r, const std::vector<std::string>& lines) {
-  reader::Form2& f = r.app().form2();
+  const reader::ReaderWindow& w = r.app().window;
   for (int k = 1; k <= 18; ++k) {
     std::string stored = sixty(
         static_cast<std::size_t>(k) <= lines.size() ? lines[static_cast<std::size_t>(k - 1)] : "");
-    EXPECT_EQ(f.line[static_cast<std::size_t>(k)]->caption, stored) << "line " << k;
+    EXPECT_EQ(w.line_text(k), stored) << "line " << k;
     EXPECT_EQ(r.text_line(k), text::cp850_to_utf8(stored)) << "line " << k;
   }
 }
@@ -67,11 +79,11 @@ TEST(Window, AfterStartUp) {
   write_book(r.dir.path(), book);
 
   r.script.check([&](const forms::Screen& s) {
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(f.Label21->caption, "Alpha Book - Introduction");
+    reader::ReaderWindow& w = r.app().window;
+    EXPECT_EQ(w.title_line(), "Alpha Book - Introduction");
     EXPECT_EQ(trimmed(cells(s, 2, 16, 77)), "Alpha Book - Introduction");
-    EXPECT_EQ(items(*f.List3), (std::vector<std::string>{"IN", "01", "02"}));
-    EXPECT_EQ(items(*f.List1), (std::vector<std::string>{"01", "02", "03"}));
+    EXPECT_EQ(chapter_labels(w), (std::vector<std::string>{"IN", "01", "02"}));
+    EXPECT_EQ(page_labels(w), (std::vector<std::string>{"01", "02", "03"}));
     EXPECT_EQ(trimmed(cells(s, 4, 2, 7)), "IN");
     EXPECT_EQ(trimmed(cells(s, 6, 2, 7)), "02");
     EXPECT_EQ(trimmed(cells(s, 5, 9, 14)), "02");
@@ -79,19 +91,20 @@ TEST(Window, AfterStartUp) {
     EXPECT_EQ(cells(s, 22, 1, 5), "    2");
     EXPECT_EQ(cells(s, 22, 7, 11), "    3");
     expect_lines(r, page1);
-    EXPECT_FALSE(f.Frame3->visible);
-    EXPECT_FALSE(f.Label33->visible);
-    EXPECT_EQ(r.app().line_marker, 0);
-    EXPECT_EQ(r.ui().focused(), f.List1);
-    EXPECT_EQ(r.app().book_page_index, 1);
+    EXPECT_FALSE(w.in_chapter_select_mode());
+    // No footnote label (row 23, columns 1..15).
+    EXPECT_EQ(cells(s, 23, 1, 15), std::string(15, ' '));
+    EXPECT_EQ(r.app().state.page.line_marker, 0);
+    EXPECT_TRUE(w.page_list_focused());
+    EXPECT_EQ(r.app().state.book.book_page_index, 1);
   });
   r.script.key("Down");
   r.script.check([&](const forms::Screen& s) {
     // A page of blanks shows 18 lines of 60 blanks.
     expect_lines(r, {});
-    EXPECT_EQ(r.app().form2().List1->list_index(), 1);
+    EXPECT_EQ(r.app().window.selected_page(), 1);
     EXPECT_EQ(trimmed(cells(s, 2, 16, 77)), "Alpha Book - Introduction");
-    EXPECT_EQ(r.app().book_page_index, 2);
+    EXPECT_EQ(r.app().state.book.book_page_index, 2);
   });
   EXPECT_FALSE(r.run().exited);
 }
@@ -103,16 +116,16 @@ TEST(Window, ChapterWithoutPagesChangesNothingOnThePage) {
   r.script.check([&](const forms::Screen& before) {
     std::vector<std::string> shown;
     for (int row = 2; row <= 21; ++row) shown.push_back(cells(before, row, 16, 79));
-    reader::ReaderWindow& w = r.app().reader;
-    r.app().form2().List3->set_list_index(1);
-    w.open_chapter(2);
-    w.show_page(static_cast<std::int64_t>(w.first_page_before()) + 1);
+    reader::Position& p = r.app().position;
+    r.app().window.select_chapter(1);
+    p.open_chapter(2);
+    p.show_page(static_cast<std::int64_t>(p.first_page_before()) + 1);
     r.ui().refresh();
-    EXPECT_EQ(r.app().form2().List1->count(), 0);
+    EXPECT_EQ(r.app().window.page_count(), 0);
     for (int row = 2; row <= 21; ++row)
       EXPECT_EQ(cells(r.script.screen(), row, 16, 79), shown[static_cast<std::size_t>(row - 2)])
           << "row " << row;
-    EXPECT_EQ(r.app().book_page_index, 1);
+    EXPECT_EQ(r.app().state.book.book_page_index, 1);
   });
   EXPECT_FALSE(r.run().exited);
 }
@@ -152,19 +165,19 @@ TEST(FootnoteBar, ShownOnlyWithTheIndicatorOnAPageWithAFootnote) {
     r.options.footnote_switch = c.slash_f;
 
     r.script.check([&](const forms::Screen& s) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_EQ(f.Label33->visible, c.bar_on_page_with_note);
+      // The footnote label's place: row 23, columns 1..15.
+      EXPECT_EQ(trimmed(cells(s, 23, 1, 15)).empty(), !c.bar_on_page_with_note);
       EXPECT_EQ(cells(s, 23, 1, 15),
                 c.bar_on_page_with_note ? text::cp850_to_utf8(bar) : std::string(15, ' '));
       if (c.bar_on_page_with_note) {
-        EXPECT_EQ(f.Label33->caption, bar);
+        EXPECT_EQ(s.row_cp850(23).substr(1, 15), bar);
       }
       // The page's own last lines stay: the bar is not the footnote pane.
       EXPECT_EQ(r.text_line(18), sixty(generated_line(1, 1, 18)));
     });
     r.script.key("Down");
     r.script.check([&](const forms::Screen& s) {
-      EXPECT_FALSE(r.app().form2().Label33->visible);
+      EXPECT_TRUE(trimmed(cells(s, 23, 1, 15)).empty());
       EXPECT_EQ(cells(s, 23, 1, 15), std::string(15, ' '));
     });
     EXPECT_FALSE(r.run().exited);
@@ -194,7 +207,7 @@ TEST(Colours, FromDefDtaAndMono) {
     if (c.def_dta) r.dir.write_file("def.dta", *c.def_dta);
     r.options.mono = c.mono;
     r.script.check([&](const forms::Screen& s) {
-      app::App& a = r.app();
+      const core::ColourSettings& a = r.app().state.colours;
       EXPECT_EQ(a.frame_fore_colour, c.frame_fore);
       EXPECT_EQ(a.frame_back_colour, c.frame_back);
       EXPECT_EQ(a.text_fore_colour, c.text_fore);
@@ -241,12 +254,12 @@ TEST(Window, PageListLabelsFollowTheBookFormat) {
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Labels", {99, 100, 1200}));
   for (int c = 1; c <= 3; ++c) {
     r.script.check([&r, c](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_EQ(f.List1->count(), c == 1 ? 99 : c == 2 ? 100 : 1200);
+      reader::ReaderWindow& w = r.app().window;
+      EXPECT_EQ(w.page_count(), c == 1 ? 99 : c == 2 ? 100 : 1200);
       std::vector<std::string> expected;
-      for (int i = 1; i <= f.List1->count(); ++i)
-        expected.push_back(records::page_list_label(i, f.List1->count()));
-      EXPECT_EQ(items(*f.List1), expected) << "chapter " << c;
+      for (int i = 1; i <= w.page_count(); ++i)
+        expected.push_back(records::page_list_label(i, w.page_count()));
+      EXPECT_EQ(page_labels(w), expected) << "chapter " << c;
     });
     r.script.key("Tab").key("Enter");  // the next chapter
   }

@@ -29,8 +29,8 @@ TEST(Startup, WithoutBooksTheTimerEndsTheProgram) {
     EXPECT_TRUE(res.exited) << rejected_file;
     EXPECT_EQ(res.status, 0);
     EXPECT_NE(res.report.find("Version ─► Read V-8.3"), std::string::npos) << res.report;
-    EXPECT_FALSE(r.app().form2().visible);
-    EXPECT_FALSE(r.app().form2().Timer1->enabled);
+    EXPECT_FALSE(r.app().window.shown());
+    EXPECT_FALSE(r.app().window.start_timer().enabled);
   }
 }
 
@@ -42,10 +42,10 @@ TEST(Startup, ExtraProgramsMenuRunsTheProgram) {
   r.dir.write_file("ZEBCALC.COM", "#!/bin/sh\necho ran > calc.out\n");
   std::filesystem::permissions(r.dir / "ZEBCALC.COM", std::filesystem::perms::owner_all);
   r.script.check([&](const forms::Screen& s) {
-    forms::MenuItem* item = r.app().form2().mencomarray[0];
+    forms::MenuItem* item = r.app().window.menus().extra_programs[0];
     EXPECT_EQ(item->caption, "&Calc");
     EXPECT_TRUE(item->visible);
-    EXPECT_FALSE(r.app().form2().mencomarray[1]->visible);
+    EXPECT_FALSE(r.app().window.menus().extra_programs[1]->visible);
     EXPECT_NE(s.row_utf8(0).find("Xtra"), std::string::npos);
   });
   r.script.keys({"Alt+X", "Enter"});
@@ -63,10 +63,10 @@ TEST(Startup, InformationMenuCaptions) {
   for (const char* name : {"INDEX.UXT", "12NOTES.UXT", "0ABC.UXT", "readme.uxt"})
     r.dir.write_file(name, "text\r\n");
   r.script.check([&](const forms::Screen& s) {
-    reader::Form2& f = r.app().form2();
+    const reader::ReaderMenus& menus = r.app().window.menus();
     const char* expected[] = {"&0abc", "&12Notes", "&Index", "&Readme"};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(f.mnufilearray[i]->caption, expected[i]);
-    EXPECT_FALSE(f.mnufilearray[4]->visible);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(menus.information_files[i]->caption, expected[i]);
+    EXPECT_FALSE(menus.information_files[4]->visible);
     EXPECT_NE(s.row_utf8(0).find("Information"), std::string::npos);
   });
   EXPECT_FALSE(r.run().exited);

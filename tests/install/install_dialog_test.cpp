@@ -12,6 +12,7 @@
 
 #include "archive_builder.hpp"
 #include "install/drive_list.hpp"
+#include "install/install.hpp"
 #include "os/files.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
@@ -104,7 +105,7 @@ TEST_F(InstallTest, SingleDataPackageOnTheDisk) {
   EXPECT_FALSE(r.dir.exists("zeb12.dat"));
   EXPECT_FALSE(r.dir.exists("zeb12.EXE"));
   EXPECT_TRUE(disk.exists("zeb12.dat"));
-  EXPECT_EQ(r.app().form2().List2->item(0), "Alpha Book");
+  EXPECT_EQ(r.app().window.book_list().item(0), "Alpha Book");
 }
 
 // A package left in the book directory is installed by Enter on the drive list before any
@@ -269,7 +270,7 @@ TEST_F(InstallTest, IndexListsAtMostMaxBooksAndOneEntries) {
   disk.write_file("BOOK1.IND", index_of(entries));
   r.script.keys({"a", "Enter"});
   r.script.check([&](const forms::Screen& s) {
-    const forms::ListBox& list = *r.app().install.form4.List1;
+    const forms::ListBox& list = *r.app().install().form4.List1;
     EXPECT_EQ(list.count(), 71);
     EXPECT_EQ(list.item(70), "Book 70");
     EXPECT_NE(s.row_utf8(8).find(" 1 of 71"), npos) << r.screen_text();
@@ -293,7 +294,7 @@ TEST(InstallDisk, NotADataDiskAndNotReady) {
     r.script.key("Enter");
     r.script.check([&](const forms::Screen& s) {
       EXPECT_TRUE(shows(s, "Install New Book")) << r.screen_text();
-      EXPECT_EQ(r.ui().focused(), r.app().install.form4.Drive1);
+      EXPECT_EQ(r.ui().focused(), r.app().install().form4.Drive1);
     });
     EXPECT_FALSE(run_through(r).exited);
   }

@@ -9,6 +9,7 @@
 
 #include "os/write_faults.hpp"
 #include "output_support.hpp"
+#include "text/strings.hpp"
 
 using namespace testing_support;
 using namespace output_test;
@@ -30,7 +31,7 @@ void count_pages(ScriptedReader& r, int pages, std::vector<std::string>& shown) 
   for (int i = 0; i < pages; ++i) {
     if (i > 0) r.script.wait(std::chrono::milliseconds(1));
     r.script.check(
-        [&](const forms::Screen&) { shown.push_back(r.app().form2().Label26->caption); });
+        [&](const forms::Screen&) { shown.push_back(r.app().window.progress_text()); });
   }
   r.script.busy_release(79, 24);
 }
@@ -39,7 +40,11 @@ void count_pages(ScriptedReader& r, int pages, std::vector<std::string>& shown) 
 
 TEST(BookDump, WritesEveryPageAndCountsThem) {
   ScriptedReader r;
-  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Birds", {3, 2}));
+  // Chapters with tags, so the tag beside the title line is seen while it is shown.
+  BookSpec book = BookSpec::simple("DATA.ABC", "Birds", {3, 2});
+  book.chapters[0].tag12 = "AB1";
+  book.chapters[1].tag12 = "AB2";
+  write_book(r.dir.path(), book);
   r.script.keys({"Down", "Down"});  // away from the first page
   book_dump(r);
   r.script.check([&](const forms::Screen&) {
@@ -60,15 +65,16 @@ TEST(BookDump, WritesEveryPageAndCountsThem) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Page-\x10  2", "Page-\x10  3", "Page-\x10  4",
                                              "Page-\x10  5"}));
   // The after-steps: the book opened again on its first page.
-  reader::Form2& f = r.app().form2();
-  EXPECT_FALSE(f.Label26->visible);
-  EXPECT_FALSE(f.Label28->visible);
-  EXPECT_FALSE(f.List2->visible);
-  EXPECT_EQ(f.List1->list_index(), 0);
-  EXPECT_EQ(f.Label21->caption, "Birds - Chapter 1");
+  reader::ReaderWindow& w = r.app().window;
+  EXPECT_FALSE(w.progress_shown());
+  // The chapter tag's place left of the title line (row 2, columns 14 to 16) is blank again.
+  EXPECT_EQ(cells(r.script.screen(), 2, 14, 16), "   ");
+  EXPECT_FALSE(w.book_list().visible);
+  EXPECT_EQ(w.selected_page(), 0);
+  EXPECT_EQ(text::trim(cells(r.script.screen(), 2, 16, 77)), "Birds - Chapter 1");
   EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
-  EXPECT_EQ(r.ui().focused(), f.List1);
-  EXPECT_EQ(r.app().stop_requested, 0);
+  EXPECT_TRUE(w.page_list_focused());
+  EXPECT_FALSE(r.app().state.output.stop_requested);
 }
 
 TEST(BookDump, TheNameOfTheTextFile) {
@@ -86,7 +92,7 @@ TEST(BookDump, TheNameOfTheTextFile) {
     r.script.key("Esc");  // Cancel
     r.run();
     EXPECT_FALSE(r.dir.exists(c.text_file));
-    EXPECT_EQ(r.ui().focused(), r.app().form2().List1);
+    EXPECT_TRUE(r.app().window.page_list_focused());
   }
 }
 
@@ -109,6 +115,6 @@ TEST(BookDump, AFullDiskKeepsTheEarlierFile) {
   r.run();
   EXPECT_EQ(r.dir.read_file("ABC.TXT"), "an earlier dump\r\n");
   EXPECT_EQ(leftovers(r.dir), std::vector<std::string>{});
-  EXPECT_FALSE(r.app().form2().Label26->visible);
+  EXPECT_FALSE(r.app().window.progress_shown());
   EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
 }

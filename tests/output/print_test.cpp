@@ -9,6 +9,7 @@
 
 #include "os/write_faults.hpp"
 #include "output_support.hpp"
+#include "search/search.hpp"
 
 using namespace testing_support;
 using namespace output_test;
@@ -45,7 +46,7 @@ TEST(PrintScreen, CopiesThePageWithItsHeading) {
     r.run();
     EXPECT_EQ(crlf_lines(r.dir.read_file(kPrinterFile)),
               screen_copy("Birds - Chapter 1", "01", "01", 1, 1, 0));
-    EXPECT_FALSE(r.app().form2().Label26->visible);
+    EXPECT_FALSE(r.app().window.progress_shown());
   }
 }
 
@@ -69,7 +70,7 @@ TEST(Print, TheOffsetAnswer) {
       append(expected, page_lines(2, 1, c.offset));
     }
     EXPECT_EQ(crlf_lines(r.dir.read_file(kPrinterFile)), expected);
-    EXPECT_EQ(r.app().print_left_offset, c.offset >= 0 ? c.offset : 0);
+    EXPECT_EQ(r.app().state.output.print_left_offset, c.offset >= 0 ? c.offset : 0);
   }
 }
 
@@ -103,19 +104,20 @@ TEST(PrintScreen, APrinterErrorAsksAbortRetryIgnore) {
     std::optional<os::testing::FailWritesAfter> switched_off;
     r.script.check([&](const forms::Screen&) { switched_off.emplace(three_lines, EIO); });
     r.script.key("F2");
-    r.script.check([&](const forms::Screen&) {
+    r.script.check([&](const forms::Screen& s) {
       EXPECT_TRUE(on_screen(r, "Printer Error"));
       EXPECT_TRUE(on_screen(r, "Abort"));
       EXPECT_TRUE(on_screen(r, "Retry"));
       EXPECT_TRUE(on_screen(r, "Ignore"));
-      EXPECT_EQ(r.app().form2().Label26->caption, "..Printing...");
+      // The progress label, row 23 from column 2, 16 wide.
+      EXPECT_EQ(cells(s, 23, 2, 17), padded("..Printing...", 16));
       switched_off.reset();
     });
     r.script.key(c.answer);
     r.run();
     EXPECT_EQ(crlf_lines(r.dir.read_file(kPrinterFile)),
               std::vector<std::string>(copy.begin(), copy.begin() + static_cast<long>(c.lines)));
-    EXPECT_FALSE(r.app().form2().Label26->visible);
+    EXPECT_FALSE(r.app().window.progress_shown());
   }
 }
 
@@ -131,7 +133,7 @@ TEST(PrintScreen, PFromTheResultBar) {
   std::optional<os::testing::FailWritesAfter> switched_off;
   r.script.key("F").type("needle").key("Enter");
   r.script.check([&](const forms::Screen&) {
-    ASSERT_TRUE(r.app().search.form1.visible);
+    ASSERT_TRUE(r.app().search().form1.visible);
     EXPECT_TRUE(on_screen(r, "Prnt"));
     switched_off.emplace(0, EIO);
   });
@@ -144,8 +146,8 @@ TEST(PrintScreen, PFromTheResultBar) {
   });
   r.script.key("R");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_TRUE(r.app().search.form1.visible);
-    EXPECT_TRUE(r.app().search.form1.Command3->visible);
+    EXPECT_TRUE(r.app().search().form1.visible);
+    EXPECT_TRUE(r.app().search().form1.Command3->visible);
   });
   r.script.key("q");
   r.run();
@@ -173,11 +175,16 @@ TEST(Print, EscStopsAtTheNextPage) {
   for (int i = 0; i < 3; ++i) {
     if (i > 0) r.script.wait(std::chrono::milliseconds(1));
     r.script.check([&](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_TRUE(f.Command1->visible);
-      EXPECT_EQ(r.ui().focused(), f.Command1);
-      ASSERT_EQ(f.Label26->caption.substr(0, 7), "Page-\x10 ");
-      counted.push_back(std::stoi(f.Label26->caption.substr(7)));
+      // The focus is on the reader window's "Esc - Stop" button, which is shown.
+      const forms::Control* focused = r.ui().focused();
+      ASSERT_NE(focused, nullptr);
+      EXPECT_NE(dynamic_cast<const forms::CommandButton*>(focused), nullptr);
+      EXPECT_EQ(focused->caption, "Esc - Stop");
+      EXPECT_EQ(focused->form(), &r.app().window.form());
+      EXPECT_TRUE(focused->visible);
+      const std::string progress = r.app().window.progress_text();
+      ASSERT_EQ(progress.substr(0, 7), "Page-\x10 ");
+      counted.push_back(std::stoi(progress.substr(7)));
     });
   }
   r.script.busy_key("Esc");
@@ -193,11 +200,10 @@ TEST(Print, EscStopsAtTheNextPage) {
   const std::vector<std::string> printed = crlf_lines(r.dir.read_file(kPrinterFile));
   EXPECT_EQ(printed.size(), expected.size());
   EXPECT_EQ(printed, expected);
-  reader::Form2& f = r.app().form2();
-  EXPECT_FALSE(f.Command1->visible);
-  EXPECT_FALSE(r.app().print_to_printer);
-  EXPECT_EQ(r.app().stop_requested, 0);
-  EXPECT_FALSE(r.app().reader.in_chapter_select_mode());
-  EXPECT_EQ(f.List1->list_index(), 0);
+  EXPECT_FALSE(on_screen(r, "Esc - Stop"));  // the button has gone
+  EXPECT_FALSE(r.app().state.output.print_to_printer);
+  EXPECT_FALSE(r.app().state.output.stop_requested);
+  EXPECT_FALSE(r.app().window.in_chapter_select_mode());
+  EXPECT_EQ(r.app().window.selected_page(), 0);
   EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
 }

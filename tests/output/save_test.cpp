@@ -27,7 +27,7 @@ TEST(DiskScreenSave, EachSaveAppendsNineteenLines) {
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Birds", {3, 2}));
   r.dir.write_file("NOTE.TXT", "kept\r\n");
   r.script.key("F3");
-  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().form2().Label26->visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().window.progress_shown()); });
   r.script.keys({"Down", "Down", "D"});
   r.run();
   const std::string note = r.dir.read_file("NOTE.TXT");
@@ -52,6 +52,6 @@ TEST(DiskScreenSave, AFailedSaveLeavesNoPartOfItsBlock) {
   r.script.keys({"Enter", "Down"});
   r.run();
   EXPECT_EQ(r.dir.read_file("NOTE.TXT"), note_block("01", "01", 1, 1));
-  EXPECT_EQ(r.app().form2().List1->list_index(), 2);
-  EXPECT_EQ(r.ui().focused(), r.app().form2().List1);
+  EXPECT_EQ(r.app().window.selected_page(), 2);
+  EXPECT_TRUE(r.app().window.page_list_focused());
 }

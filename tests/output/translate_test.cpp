@@ -59,16 +59,16 @@ TEST(Translate, TwelveChaptersOfThirtyPages) {
   });
   r.script.key("Enter");
   r.script.check([&](const forms::Screen&) {
-    reader::Form2& f = r.app().form2();
-    EXPECT_TRUE(f.File1->visible);
-    EXPECT_EQ(r.ui().focused(), f.File1);
-    EXPECT_EQ(f.File1->file_name(), "READLAW1.EXE");
+    forms::FileList& programs = r.app().window.program_list();
+    EXPECT_TRUE(programs.visible);
+    EXPECT_EQ(r.ui().focused(), &programs);
+    EXPECT_EQ(programs.file_name(), "READLAW1.EXE");
   });
   r.script.key("Enter");
   r.run();
 
   // The progress of the last page: its tag as stored, a blank, its number in its chapter.
-  EXPECT_EQ(r.app().form2().Label26->caption, padded("P2", 12) + "  2");
+  EXPECT_EQ(r.app().window.progress_text(), padded("P2", 12) + "  2");
   const std::string source = r.dir.read_file("READLAW1.EXE");
   const std::string out = r.dir.read_file("DATA.LAW");
   ASSERT_EQ(out.size(), 205u * 200u);  // the trailer is directory record 205
@@ -111,12 +111,12 @@ TEST(Translate, TwelveChaptersOfThirtyPages) {
   EXPECT_EQ(first, 34);
 
   // The list has gone, and the books are read again: the new one is among them.
-  reader::Form2& f = r.app().form2();
-  EXPECT_FALSE(f.File1->visible);
-  EXPECT_FALSE(f.Label26->visible);
-  EXPECT_EQ(f.List2->count(), 2);
-  EXPECT_EQ(r.app().book_files[1], "DATA.LAW");
-  EXPECT_EQ(r.ui().focused(), f.List1);
+  reader::ReaderWindow& w = r.app().window;
+  EXPECT_FALSE(w.program_list().visible);
+  EXPECT_FALSE(w.progress_shown());
+  EXPECT_EQ(w.book_count(), 2);
+  EXPECT_EQ(r.app().state.discovery.book_files[1], "DATA.LAW");
+  EXPECT_TRUE(w.page_list_focused());
 }
 
 // The directory area holds every chapter record: H = trunc(N / 9) + 3, and more where record
@@ -156,13 +156,12 @@ TEST(Translate, TheReaderProgramClosesTheListLikeEsc) {
     r.dir.write_file("READER.EXE", "MZ the reader itself");
     open_file_list(r);
     r.script.check([&](const forms::Screen&) {
-      EXPECT_EQ(r.app().form2().File1->file_name(), "READER.EXE");  // listed first
+      EXPECT_EQ(r.app().window.program_list().file_name(), "READER.EXE");  // listed first
     });
     r.script.key(key);
     r.run();
-    reader::Form2& f = r.app().form2();
-    EXPECT_FALSE(f.File1->visible);
-    EXPECT_EQ(r.ui().focused(), f.List1);
+    EXPECT_FALSE(r.app().window.program_list().visible);
+    EXPECT_TRUE(r.app().window.page_list_focused());
     EXPECT_FALSE(r.dir.exists("DATA.LAW"));
     EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
   }
@@ -206,11 +205,11 @@ TEST(Translate, RefusedProgramsLeaveTheListUp) {
     r.script.check([&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, c.message)); });
     r.script.key("Enter");
     r.run();
-    reader::Form2& f = r.app().form2();
-    EXPECT_TRUE(f.File1->visible);
-    EXPECT_EQ(r.ui().focused(), f.File1);
-    EXPECT_EQ(r.app().result_code, 0);
-    EXPECT_FALSE(f.Label26->visible);
+    reader::ReaderWindow& w = r.app().window;
+    EXPECT_TRUE(w.program_list().visible);
+    EXPECT_EQ(r.ui().focused(), &w.program_list());
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
+    EXPECT_FALSE(w.progress_shown());
     for (const char* name : {"DATA.1.E", "DATA.BAD"}) EXPECT_FALSE(r.dir.exists(name));
     EXPECT_EQ(leftovers(r.dir), std::vector<std::string>{});
   }
@@ -233,6 +232,6 @@ TEST(Translate, AFullDiskKeepsTheEarlierBook) {
   r.run();
   EXPECT_EQ(r.dir.read_file("DATA.LAW"), "an earlier translation");
   EXPECT_EQ(leftovers(r.dir), std::vector<std::string>{});
-  EXPECT_TRUE(r.app().form2().File1->visible);
-  EXPECT_EQ(r.ui().focused(), r.app().form2().File1);
+  EXPECT_TRUE(r.app().window.program_list().visible);
+  EXPECT_EQ(r.ui().focused(), &r.app().window.program_list());
 }

@@ -18,6 +18,12 @@ bool on_screen(const ScriptedReader& r, const std::string& text) {
   return r.screen_text().find(text) != std::string::npos;
 }
 
+// The title line as shown: row 2, columns 16..77, centred.
+std::string title_line(const ScriptedReader& r) { return cells(r.script.screen(), 2, 16, 77); }
+std::string centred_title(const std::string& title) {
+  return forms::fit_text(title, 62, forms::Align::centre);
+}
+
 // Alpha (DATA.ABC, 3 pages) and Delta (DATA.DEF, 4 pages), listed in that order.
 void two_books(ScriptedReader& r) {
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Alpha", {3}));
@@ -50,24 +56,25 @@ TEST(BookList, OpenOrLeave) {
     two_books(r);
     r.script.keys({"Down", "T", "F6"});
     r.script.check([&](const forms::Screen&) {
-      EXPECT_EQ(r.app().line_marker, 0);
+      EXPECT_EQ(r.app().state.page.line_marker, 0);
       EXPECT_TRUE(on_screen(r, "Delta")) << r.screen_text();
     });
     for (const std::string& k : c.keys) r.script.key(k);
     if (c.click_row > 0) r.script.click(30, c.click_row, c.button);
     if (c.click_row < 0) r.script.click(11, -c.click_row, c.button);
     r.script.check([&](const forms::Screen&) {
-      EXPECT_FALSE(r.app().form2().List2->visible);
+      EXPECT_FALSE(r.app().window.book_list().visible);
       EXPECT_FALSE(on_screen(r, "Exit Program"));
     });
     r.script.key("Down");
     EXPECT_FALSE(r.run().exited);
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(f.Label21->caption, std::string(c.book) + " - Chapter 1");
-    EXPECT_EQ(r.app().current_book_file, std::string(c.book) == "Alpha" ? "DATA.ABC" : "DATA.DEF");
-    EXPECT_EQ(f.List1->list_index(), c.page - 1);
+    const reader::ReaderWindow& w = r.app().window;
+    EXPECT_EQ(title_line(r), centred_title(std::string(c.book) + " - Chapter 1"));
+    EXPECT_EQ(r.app().state.book.current_book_file,
+              std::string(c.book) == "Alpha" ? "DATA.ABC" : "DATA.DEF");
+    EXPECT_EQ(w.selected_page(), c.page - 1);
     EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, c.page, 1));
-    EXPECT_EQ(r.ui().focused(), f.List1);
+    EXPECT_TRUE(w.page_list_focused());
   }
 }
 
@@ -85,10 +92,10 @@ TEST(BookList, RemoveAskedAndCancelled) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_TRUE(r.dir.exists("DATA.ABC"));
   EXPECT_TRUE(r.dir.exists("ABC.MRK"));
-  EXPECT_EQ(r.app().form2().List2->count(), 2);
-  EXPECT_EQ(r.app().current_book_file, "DATA.ABC");
-  EXPECT_TRUE(r.app().form2().List2->visible);  // the list stays for another choice
-  EXPECT_EQ(r.ui().focused(), r.app().form2().List2);
+  EXPECT_EQ(r.app().window.book_count(), 2);
+  EXPECT_EQ(r.app().state.book.current_book_file, "DATA.ABC");
+  EXPECT_TRUE(r.app().window.book_list().visible);  // the list stays for another choice
+  EXPECT_EQ(r.ui().focused(), &r.app().window.book_list());
 }
 
 TEST(BookList, RemovedBookTakesItsMarksOnly) {
@@ -104,11 +111,11 @@ TEST(BookList, RemovedBookTakesItsMarksOnly) {
     EXPECT_FALSE(r.dir.exists(gone)) << gone;
   for (const char* kept : {"ABC.CMT", "ABC.FOT", "ABC.CFT", "DATA.DEF", "DEF.MRK", "DEF.HRK"})
     EXPECT_TRUE(r.dir.exists(kept)) << kept;
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(f.List2->count(), 1);
-  EXPECT_EQ(r.app().current_book_file, "DATA.DEF");
-  EXPECT_EQ(f.Label21->caption, "Delta - Chapter 1");
-  EXPECT_EQ(f.List1->count(), 4);
+  const reader::ReaderWindow& w = r.app().window;
+  EXPECT_EQ(w.book_count(), 1);
+  EXPECT_EQ(r.app().state.book.current_book_file, "DATA.DEF");
+  EXPECT_EQ(title_line(r), centred_title("Delta - Chapter 1"));
+  EXPECT_EQ(w.page_count(), 4);
   EXPECT_FALSE(r.ui().forms_hidden());
 }
 

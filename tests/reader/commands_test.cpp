@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "forms/script/script_backend.hpp"
+#include "forms/ui.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -13,7 +14,7 @@ struct Built {
   forms::script::ScriptBackend script;
   forms::Ui ui{script};
   app::App app{ui, [this] {
-                 app::Options o;
+                 core::Options o;
                  o.book_directory = dir.path();
                  return o;
                }()};
@@ -21,7 +22,7 @@ struct Built {
 
 TEST(Commands, EveryMenuEntryHasItsCommand) {
   Built b;
-  for (const auto& menu : b.app.form2().menu_bar().menus()) {
+  for (const auto& menu : b.app.window.form().menu_bar().menus()) {
     for (const auto& item : menu->items()) {
       if (item->separator()) continue;
       EXPECT_TRUE(item->attached()) << menu->name() << " / " << item->name() << " " << item->index;
@@ -31,7 +32,7 @@ TEST(Commands, EveryMenuEntryHasItsCommand) {
 
 TEST(Commands, EveryQuickKeyHasItsCommand) {
   Built b;
-  reader::QuickKeys& keys = b.app.reader.quick_keys;
+  reader::QuickKeys& keys = b.app.window.quick_keys;
   // A second attach of any letter stops the program: each letter has its one owner already.
   for (char letter : reader::QuickKeys::order) {
     SCOPED_TRACE(letter);
@@ -41,7 +42,7 @@ TEST(Commands, EveryQuickKeyHasItsCommand) {
 
 TEST(Commands, ASlotTakenTwiceStopsTheProgram) {
   Built b;
-  EXPECT_DEATH(b.app.form2().setmark->attach([] {}), "setmark: a command is attached twice");
+  EXPECT_DEATH(b.app.window.menus().set_book_mark.attach([] {}), "setmark: a command is attached twice");
   reader::QuickKeys keys;
   keys.attach('S', [] {});
   EXPECT_DEATH(keys.attach('S', [] {}), "quick key S: a command is attached twice");

@@ -23,18 +23,36 @@ std::string padded(std::string s) {
   return s;
 }
 
+// The title line (row 2, columns 16..77) and the status line (row 23, columns 20..72) show
+// their text centred; the page count (row 22, columns 7..11) right-aligned.
+std::string title_line(const forms::Screen& s) { return cells(s, kTitleRow, 16, 77); }
+std::string status_line(const forms::Screen& s) { return cells(s, 23, 20, 72); }
+std::string page_count_label(const forms::Screen& s) { return cells(s, 22, 7, 11); }
+std::string centred(const std::string& text, int width) {
+  return forms::fit_text(text, width, forms::Align::centre);
+}
+
+// The top entry of the reader window's menu bar with that caption.
+const forms::MenuItem& top_menu(ScriptedReader& r, const std::string& caption) {
+  for (const auto& menu : r.app().window.form().menu_bar().menus())
+    if (menu->caption == caption) return *menu;
+  ADD_FAILURE() << "no menu " << caption;
+  return *r.app().window.form().menu_bar().menus().front();
+}
+
+
 // The reader shows page `page` of chapter `chapter` of a generated book, with both lists
 // selecting it.
 void expect_on_page(ScriptedReader& r, int chapter, int page) {
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(f.List3->list_index(), chapter - 1);
-  EXPECT_EQ(f.List1->list_index(), page - 1);
+  const reader::ReaderWindow& w = r.app().window;
+  EXPECT_EQ(w.selected_chapter(), chapter - 1);
+  EXPECT_EQ(w.selected_page(), page - 1);
   EXPECT_EQ(r.text_line(1), padded(generated_line(chapter, page, 1)));
   EXPECT_EQ(r.text_line(18), padded(generated_line(chapter, page, 18)));
   EXPECT_NE(r.row(kTitleRow).find("T - Chapter " + std::to_string(chapter)), std::string::npos)
       << r.row(kTitleRow);
-  EXPECT_FALSE(r.app().reader.in_chapter_select_mode());
-  EXPECT_EQ(r.ui().focused(), f.List1);
+  EXPECT_FALSE(w.in_chapter_select_mode());
+  EXPECT_TRUE(w.page_list_focused());
 }
 
 // The line highlighted in the marker colours, 0 for none; every other line has the text
@@ -42,8 +60,9 @@ void expect_on_page(ScriptedReader& r, int chapter, int page) {
 int highlighted_line(ScriptedReader& r) {
   int found = 0;
   for (int k = 1; k <= 18; ++k) {
-    const forms::Label& l = *r.app().form2().line[static_cast<std::size_t>(k)];
-    if (l.back_colour == r.app().text_back_colour && l.fore_colour == r.app().text_fore_colour)
+    const forms::Label& l = r.app().window.text_line(k);
+    const core::ColourSettings& colours = r.app().state.colours;
+    if (l.back_colour == colours.text_back_colour && l.fore_colour == colours.text_fore_colour)
       continue;
     EXPECT_EQ(found, 0) << "more than one line highlighted";
     EXPECT_EQ(l.back_colour, 3);  // the marker colours of the colour scheme
@@ -108,7 +127,7 @@ TEST(PageKeys, MoveBetweenPagesAndChapters) {
     EXPECT_FALSE(r.run().exited);
     expect_on_page(r, c.chapter, c.page);
     EXPECT_EQ(highlighted_line(r), 0);
-    EXPECT_EQ(r.app().line_marker, 0);
+    EXPECT_EQ(r.app().state.page.line_marker, 0);
   }
 }
 
@@ -142,7 +161,7 @@ TEST(PageKeys, LineMarker) {
     queue(r, c.keys);
     EXPECT_FALSE(r.run().exited);
     expect_on_page(r, c.chapter, c.page);
-    EXPECT_EQ(r.app().line_marker, c.marker);
+    EXPECT_EQ(r.app().state.page.line_marker, c.marker);
     EXPECT_EQ(highlighted_line(r), c.marker);
   }
 }
@@ -165,26 +184,34 @@ TEST(ChapterSelect, EnteredFromPageFiveOfChapterTwo) {
     write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 6, 2}));
     queue(r, repeat("Down", 7));
     r.script.key(c.keys.front());
+    r.script.check([&](const forms::Screen& s) {
+      const reader::ReaderWindow& w = r.app().window;
+      EXPECT_TRUE(w.in_chapter_select_mode());
+      // The chapter frame covers the page text.
+      for (int k = 1; k <= 18; ++k) EXPECT_EQ(r.text_line(k), std::string(60, ' ')) << k;
+      EXPECT_EQ(w.selected_chapter(), 2);  // chapter 3 pre-selected
+      EXPECT_TRUE(r.app().window.chapter_list_focused());
+      EXPECT_EQ(w.page_count(), 0);
+      EXPECT_EQ(status_line(s), centred("[ ESC = EXIT ] / [ Return = Select ]", 53));
+      EXPECT_FALSE(top_menu(r, "&Menu").enabled);
+      EXPECT_EQ(title_line(s), centred("T - Chapter 3", 62));  // the chapter chosen, previewed
+      EXPECT_EQ(page_count_label(s), "    2");
+    });
+    // The page list takes no press while a chapter is chosen.
+    r.script.click(11, kListTop);
     r.script.check([&](const forms::Screen&) {
-      reader::Form2& f = r.app().form2();
-      EXPECT_TRUE(r.app().reader.in_chapter_select_mode());
-      EXPECT_TRUE(f.Frame3->visible);
-      EXPECT_EQ(f.List3->list_index(), 2);  // chapter 3 pre-selected
-      EXPECT_EQ(r.ui().focused(), f.List3);
-      EXPECT_EQ(f.List1->count(), 0);
-      EXPECT_FALSE(f.List1->enabled);
-      EXPECT_EQ(f.Label25->caption, "[ ESC = EXIT ] / [ Return = Select ]");
-      EXPECT_FALSE(f.men->enabled);
-      EXPECT_EQ(f.Label21->caption, "T - Chapter 3");  // the chapter chosen, previewed
-      EXPECT_EQ(f.Label24->caption, "2");
+      EXPECT_FALSE(r.app().window.page_list_focused());
+      EXPECT_TRUE(r.app().window.chapter_list_focused());
+      EXPECT_TRUE(r.app().window.in_chapter_select_mode());
     });
     queue(r, std::vector<std::string>(c.keys.begin() + 1, c.keys.end()));
     EXPECT_FALSE(r.run().exited);
     expect_on_page(r, c.chapter, 1);
-    reader::Form2& f = r.app().form2();
-    EXPECT_FALSE(f.Frame3->visible);
-    EXPECT_EQ(f.Label25->caption, r.app().status_line);
-    EXPECT_TRUE(f.men->enabled);
+    // The chapter frame is gone from the page text.
+    for (int k = 1; k <= 18; ++k)
+      EXPECT_EQ(r.text_line(k), padded(generated_line(c.chapter, 1, k))) << k;
+    EXPECT_EQ(status_line(r.script.screen()), centred(r.app().state.discovery.status_line, 53));
+    EXPECT_TRUE(top_menu(r, "&Menu").enabled);
   }
 }
 
@@ -259,8 +286,8 @@ TEST(FootnotePane, HoldsBackTheMarker) {
       if (pane) r.script.key("X");
       r.script.key(c.key);
       EXPECT_FALSE(r.run().exited);
-      EXPECT_EQ(r.app().footnote_pane_open, pane);
-      EXPECT_EQ(r.app().line_marker, c.marker);
+      EXPECT_EQ(r.app().state.page.footnote_pane_open, pane);
+      EXPECT_EQ(r.app().state.page.line_marker, c.marker);
       EXPECT_EQ(highlighted_line(r), pane ? 0 : c.marker);
       std::string bar;
       for (int i = 0; i < 60; ++i) bar += "█";
@@ -274,21 +301,25 @@ TEST(Location, CaptureAndGoBack) {
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 4, 2}));
   queue(r, repeat("Down", 5));  // chapter 2 page 3
   r.script.key("M");
-  r.script.check([&](const forms::Screen&) { r.app().navigation.capture_location(); });
+  r.script.check([&](const forms::Screen&) {
+    r.app().position.capture_location(r.app().state.buffers.location);
+  });
   queue(r, {"Up", "Up", "Up", "Up"});
-  r.script.check([&](const forms::Screen&) { r.app().navigation.go_to_location(); });
+  r.script.check([&](const forms::Screen&) {
+    r.app().position.go_to_location(r.app().state.buffers.location);
+  });
   r.script.release(0, 0);  // an event that does nothing, so that the window is drawn again
   EXPECT_FALSE(r.run().exited);
   expect_on_page(r, 2, 3);
-  EXPECT_EQ(r.app().line_marker, 9);
+  EXPECT_EQ(r.app().state.page.line_marker, 9);
   EXPECT_EQ(highlighted_line(r), 9);
 
-  records::ConstLocationRecord rec(r.app().location_buffer);
+  records::ConstLocationRecord rec(r.app().state.buffers.location);
   EXPECT_EQ(rec.book_file(), "DATA.ABC");
   EXPECT_EQ(rec.chapter_number(), 2);
   EXPECT_EQ(rec.chapter_index(), 1);
   EXPECT_EQ(rec.page_index(), 2);
-  EXPECT_EQ(rec.page_record(), r.app().page_base + 3 + 3);
+  EXPECT_EQ(rec.page_record(), r.app().state.book.page_base + 3 + 3);
   EXPECT_EQ(rec.line_marker(), 9);
   EXPECT_EQ(rec.chapter_scroll_value(), 2);
   EXPECT_EQ(rec.chapter_scroll_max(), 3);
@@ -298,9 +329,11 @@ TEST(Location, NothingCapturedWhileAChapterIsChosen) {
   ScriptedReader r;
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "T", {3, 2}));
   r.script.keys({"Down", "Tab"});
-  r.script.check([&](const forms::Screen&) { r.app().navigation.capture_location(); });
+  r.script.check([&](const forms::Screen&) {
+    r.app().position.capture_location(r.app().state.buffers.location);
+  });
   EXPECT_FALSE(r.run().exited);
-  for (unsigned char byte : r.app().location_buffer) ASSERT_EQ(byte, 0);
+  for (unsigned char byte : r.app().state.buffers.location) ASSERT_EQ(byte, 0);
 }
 
 // The mouse wheel: a notch over the page text or the page list moves one page as Down and Up
@@ -319,9 +352,9 @@ TEST(Navigation, WheelMovesLikeUpAndDown) {
   r.script.check([&](const forms::Screen&) { expect_on_page(r, 1, 2); });
   r.script.key("Left");  // chapter 2 chosen in chapter-select mode
   r.script.wheel(4, kListTop, -1);
-  r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().form2().List3->list_index(), 0);
-    EXPECT_EQ(r.app().form2().Label21->caption, "T - Chapter 1");  // previewed
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_EQ(r.app().window.selected_chapter(), 0);
+    EXPECT_EQ(title_line(s), centred("T - Chapter 1", 62));  // previewed
   });
   EXPECT_FALSE(r.run().exited);
 }
@@ -336,8 +369,8 @@ TEST(Navigation, FocusComesBackAtOnceWhenTheBookListCloses) {
   r.script.check([&](const forms::Screen&) { EXPECT_EQ(highlighted_line(r), 9); });
   r.script.keys({"F6", "Esc"});
   r.script.check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().form2().List2->visible);
-    EXPECT_EQ(r.ui().focused(), r.app().form2().List1);
+    EXPECT_FALSE(r.app().window.book_list().visible);
+    EXPECT_TRUE(r.app().window.page_list_focused());
     EXPECT_EQ(highlighted_line(r), 0);
   });
   EXPECT_FALSE(r.run().exited);

@@ -21,6 +21,7 @@ ScriptedReader& with_book(ScriptedReader& r, std::vector<int> pages = {3, 2}) {
   return r;
 }
 
+
 }  // namespace
 
 TEST(Legend, TextByteForByte) {
@@ -56,12 +57,12 @@ TEST(Legend, ShownByHAndClosedByEnter) {
     r.script.key("Enter");
     r.script.check([&](const forms::Screen& s) {
       EXPECT_FALSE(on_screen(r, "Quick Key Commands"));
-      EXPECT_EQ(r.app().line_marker, 1);  // the marked line stays marked
+      EXPECT_EQ(r.app().state.page.line_marker, 1);  // the marked line stays marked
       EXPECT_EQ(s.get(17, 4).back, 3);
     });
     r.script.key("Down");
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().form2().List1->list_index(), 1);  // reading goes on
+    EXPECT_EQ(r.app().window.selected_page(), 1);  // reading goes on
   }
 }
 
@@ -100,12 +101,13 @@ TEST(Exit, AskedAndAnswered) {
       continue;
     }
     // Cancel leaves the reader where it was.
-    reader::Form2& f = r.app().form2();
+    const reader::ReaderWindow& w = r.app().window;
     bool choosing = c.keys.front() == "Tab";
-    EXPECT_EQ(r.app().reader.in_chapter_select_mode(), choosing);
-    EXPECT_EQ(r.ui().focused(), choosing ? f.List3 : f.List1);
+    EXPECT_EQ(w.in_chapter_select_mode(), choosing);
+    EXPECT_EQ(r.app().window.chapter_list_focused(), choosing);
+    EXPECT_EQ(w.page_list_focused(), !choosing);
     if (!choosing) {
-      EXPECT_EQ(f.List1->list_index(), 1);
+      EXPECT_EQ(w.selected_page(), 1);
     }
   }
 }
@@ -127,17 +129,17 @@ TEST(ColourKeys, StepTheTextColours) {
     with_book(r);
     for (int i = 0; i < c.presses; ++i) r.script.key(c.key);
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().text_fore_colour, c.fore);
-    EXPECT_EQ(r.app().text_back_colour, c.back);
+    EXPECT_EQ(r.app().state.colours.text_fore_colour, c.fore);
+    EXPECT_EQ(r.app().state.colours.text_back_colour, c.back);
     for (int k = 1; k <= 18; ++k) {
-      const forms::Label& l = *r.app().form2().line[static_cast<std::size_t>(k)];
+      const forms::Label& l = r.app().window.text_line(k);
       EXPECT_EQ(l.fore_colour, c.fore) << "line " << k;
       EXPECT_EQ(l.back_colour, c.back) << "line " << k;
     }
     forms::Cell cell = r.script.screen().get(17, 4);
     EXPECT_EQ(cell.fore, c.fore);
     EXPECT_EQ(cell.back, c.back);
-    EXPECT_EQ(r.app().form2().List1->list_index(), 0);  // the keys do not move
+    EXPECT_EQ(r.app().window.selected_page(), 0);  // the keys do not move
     EXPECT_FALSE(r.dir.exists("def.dta"));              // nor save
   }
 }
@@ -188,13 +190,13 @@ TEST(MenuShortcuts, ReachTheirEntries) {
     for (const std::string& k : c.keys) r.script.key(k);
     EXPECT_FALSE(r.run().exited);
     const std::string effect = c.effect;
-    reader::Form2& f = r.app().form2();
+    forms::ListBox& book_list = r.app().window.book_list();
     EXPECT_EQ(on_screen(r, "H = Quick Key Help") && on_screen(r, "Read V-8.3"), effect == "help")
         << r.screen_text();
     EXPECT_EQ(on_screen(r, "Copyright (c) Notice"), effect == "about");
-    EXPECT_EQ(f.List2->visible, effect == "book list");
-    EXPECT_EQ(r.ui().focused() == f.List2, effect == "book list");
-    EXPECT_EQ(r.app().footnote_pane_open, effect == "footnote pane");
+    EXPECT_EQ(book_list.visible, effect == "book list");
+    EXPECT_EQ(r.ui().focused() == &book_list, effect == "book list");
+    EXPECT_EQ(r.app().state.page.footnote_pane_open, effect == "footnote pane");
   }
 }
 
@@ -206,8 +208,8 @@ TEST(QuickKeys, LettersWithCtrlAreNotCommands) {
   r.script.keys({"Ctrl+Q", "Ctrl+T", "Ctrl+N", "Ctrl+S", "Ctrl+B"});
   r.script.check([&](const forms::Screen&) {
     EXPECT_FALSE(on_screen(r, "Exit Program")) << r.screen_text();
-    EXPECT_EQ(r.app().line_marker, 0);
-    EXPECT_EQ(r.app().form2().List1->list_index(), 0);
+    EXPECT_EQ(r.app().state.page.line_marker, 0);
+    EXPECT_EQ(r.app().window.selected_page(), 0);
   });
   EXPECT_FALSE(r.run().exited);
 }

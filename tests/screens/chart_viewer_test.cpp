@@ -115,7 +115,7 @@ TEST(ChartViewer, FoundByNameAndLaidOut) {
     chart_book(r, four_page_chart());
     open_chart(r, name);
     r.script.check([&](const forms::Screen& s) {
-      ASSERT_TRUE(r.app().charts.form13.visible) << r.screen_text();
+      ASSERT_TRUE(r.app().charts().form13.visible) << r.screen_text();
       EXPECT_EQ(s.get(0, 0).back, 3);  // cyan
       EXPECT_EQ(r.text_line(1), pad("first page"));
       EXPECT_EQ(trim(cells(s, 2, 16, 77)), "Title fir");
@@ -135,9 +135,9 @@ TEST(ChartViewer, FoundByNameAndLaidOut) {
       EXPECT_EQ(shown[9], "         ┼");
     });
     r.script.key("Esc").check([&](const forms::Screen&) {
-      EXPECT_FALSE(r.app().charts.form13.visible);
+      EXPECT_FALSE(r.app().charts().form13.visible);
       EXPECT_EQ(r.text_line(1), kLinkLine);  // the page again
-      EXPECT_EQ(r.app().stop_requested, 0);
+      EXPECT_FALSE(r.app().state.output.stop_requested);
     });
     run_all(r);
   }
@@ -148,10 +148,10 @@ TEST(ChartViewer, AnUnknownNameClosesWithoutAMessage) {
   chart_book(r, four_page_chart());
   open_chart(r, "xyz");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().charts.form13.visible);
-    EXPECT_EQ(r.app().ui.focused(), r.app().form2().List1);  // no box waits for an answer
+    EXPECT_FALSE(r.app().charts().form13.visible);
+    EXPECT_TRUE(r.app().window.page_list_focused());  // no box waits for an answer
     EXPECT_EQ(r.text_line(1), kLinkLine);
-    EXPECT_EQ(r.app().stop_requested, 0);
+    EXPECT_FALSE(r.app().state.output.stop_requested);
   });
   run_all(r);
 }
@@ -175,7 +175,7 @@ TEST(ChartViewer, KeysMoveTheCursorAroundTheGrid) {
     open_chart(r, "abc");
     for (const std::string& k : c.keys) r.script.key(k);
     r.script.check([&](const forms::Screen& s) {
-      const screens::ChartViewer& v = r.app().charts;
+      const screens::ChartViewer& v = r.app().charts();
       ASSERT_TRUE(v.form13.visible);
       EXPECT_EQ(v.chart_column(), c.column);
       EXPECT_EQ(v.chart_row(), c.row);
@@ -207,7 +207,7 @@ TEST(ChartViewer, PagesStandInTheCellsTheirNumbersGive) {
     open_chart(r, "abc");
     for (const std::string& k : c.keys) r.script.key(k);
     r.script.check([&](const forms::Screen& s) {
-      EXPECT_EQ(r.app().charts.chart().pages.size(), 4u);
+      EXPECT_EQ(r.app().charts().chart().pages.size(), 4u);
       EXPECT_EQ(r.text_line(1), pad(c.line != nullptr ? c.line : ""));
       bool titled = !trim(cells(s, 2, 16, 77)).empty();
       EXPECT_EQ(titled, c.line != nullptr);
@@ -236,7 +236,7 @@ TEST(ChartViewer, NavigatorClicks) {
     open_chart(r, "abc");
     r.script.click(c.col, c.row);
     r.script.check([&](const forms::Screen& s) {
-      const screens::ChartViewer& v = r.app().charts;
+      const screens::ChartViewer& v = r.app().charts();
       EXPECT_EQ(v.form13.visible, c.open);
       if (!c.open) return;
       EXPECT_EQ(v.chart_column(), c.column);
@@ -284,7 +284,7 @@ TEST(ChartViewer, DamagedChartFiles) {
     chart_book(r, c.file);
     open_chart(r, "abc");
     r.script.check([&](const forms::Screen& s) {
-      const screens::ChartViewer& v = r.app().charts;
+      const screens::ChartViewer& v = r.app().charts();
       EXPECT_EQ(v.form13.visible, c.open);
       if (c.open) {
         EXPECT_EQ(v.chart().pages.size(), c.pages);
@@ -295,7 +295,7 @@ TEST(ChartViewer, DamagedChartFiles) {
       }
     });
     run_all(r);
-    EXPECT_EQ(r.app().stop_requested, 0);
+    EXPECT_FALSE(r.app().state.output.stop_requested);
   }
 }
 
@@ -305,15 +305,15 @@ TEST(ChartViewer, OpenedFromAChartLink) {
   // Word pick on the link at the start of line 1.
   r.script.click(18, 4).press(18, 4).release(18, 4);
   r.script.check([&](const forms::Screen&) {
-    ASSERT_TRUE(r.app().charts.form13.visible) << r.screen_text();
+    ASSERT_TRUE(r.app().charts().form13.visible) << r.screen_text();
     EXPECT_EQ(r.text_line(1), pad("first page"));
-    EXPECT_EQ(r.app().stop_requested, 0);
+    EXPECT_FALSE(r.app().state.output.stop_requested);
   });
   r.script.keys({"Right", "Down"}).check([&](const forms::Screen&) {
     EXPECT_EQ(r.text_line(1), pad("cell twelve"));
   });
   r.script.key("Esc").check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().charts.form13.visible);
+    EXPECT_FALSE(r.app().charts().form13.visible);
     EXPECT_EQ(r.text_line(1), kLinkLine);
   });
   run_all(r);

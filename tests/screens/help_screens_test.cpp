@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "screens/help_screens.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
@@ -19,7 +20,7 @@ TEST(HelpScreens, HelpText) {
   ScriptedReader r;
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Help", {2}));
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().help_screens.help_text(),
+    EXPECT_EQ(r.app().help_screens().help_text(),
               "    H = Quick Key Help   \r" + kRule26 + "\r=   =  Foreground Color\r-   =  Background Color\r" +
                   kRule26 + "\rSpace       = Line Marker\r\x1B or Return = Next Chapter\r\x19 or \x1A      = Next Page\r"
                   "\x18 = Previous Page or Chap\rTab = Chap or Page Toggle\r" + kRule26 +
@@ -35,7 +36,7 @@ TEST(HelpScreens, InformationTextNamesTheProgramAndTheBook) {
   book.title_line = "ZEB(c) Info Book 0497  ";
   write_book(r.dir.path(), book);
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().help_screens.information_text(),
+    EXPECT_EQ(r.app().help_screens().information_text(),
               "         Program \r    reader Copyright (c) 2026 The Reader Developers\r"
               "Book Reader   \xC4\x10 Read V-8.3\rData Version  \xC4\x10 2\r" +
                   kRule27 + "\r           Data            \r  Covered by Separate (c)\r"

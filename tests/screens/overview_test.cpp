@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "annotations/marks.hpp"
+#include "screens/help_screens.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "support/text_helpers.hpp"
+#include "text/cp850.hpp"
 #include "text/strings.hpp"
 
 using namespace testing_support;
@@ -19,15 +22,22 @@ using text::rtrim;
 
 const std::string kLegend = "◘ = Current Loc     █ = Book Mark     ► = Return Mark";
 
+// The status line's caption (code page 850) as the screen shows it: centred in 53 cells.
+std::string shown_status(const std::string& caption) {
+  const std::size_t width = 53;
+  std::size_t before = caption.size() < width ? (width - caption.size()) / 2 : 0;
+  return text::cp850_to_utf8(pad(std::string(before, ' ') + caption, width));
+}
+
 // Row y of the chart as shown, across the picture's inside.
 std::string chart_row(ScriptedReader& r, const forms::Screen& s, int y) {
-  const forms::PictureBox& p = *r.app().form2().Picture2;
+  const forms::PictureBox& p = r.app().window.overview_picture();
   return cells(s, 4 + y, p.left + 1, p.left + p.width - 2);
 }
 
 // Column c of the chart's rows 3..17, top first.
 std::string chart_column(ScriptedReader& r, const forms::Screen& s, int c) {
-  const forms::PictureBox& p = *r.app().form2().Picture2;
+  const forms::PictureBox& p = r.app().window.overview_picture();
   std::string out;
   for (int y = 3; y <= 17; ++y) out += cells(s, 4 + y, p.left + 1 + c, p.left + 1 + c);
   return out;
@@ -54,10 +64,21 @@ records::LocationBuffer mark(const std::string& name, int chapter, int page_inde
   return buffer;
 }
 
+// A top entry of the reader window's menu bar by its caption.
+bool top_menu_enabled(ScriptedReader& r, const std::string& caption) {
+  for (const auto& menu : r.app().window.form().menu_bar().menus())
+    if (menu->caption == caption) return menu->enabled;
+  ADD_FAILURE() << "no top menu " << caption;
+  return false;
+}
+
+// The reader window as the chart found it: the lists shown, the top menus and the page heading
+// on.
 bool window_whole(ScriptedReader& r) {
-  const reader::Form2& f = r.app().form2();
-  return !f.Picture2->visible && f.List1->visible && f.List3->visible && f.men->enabled &&
-         f.menoverview->enabled && f.menspecial->enabled && f.Label22->enabled;
+  const reader::ReaderWindow& w = r.app().window;
+  return !w.overview_shown() && w.page_list_shown() && w.chapter_list_shown() &&
+         top_menu_enabled(r, "&Menu") && top_menu_enabled(r, "&View") &&
+         top_menu_enabled(r, "&Functions") && w.page_heading_enabled();
 }
 
 void run_all(ScriptedReader& r) {
@@ -105,15 +126,16 @@ TEST(Overview, LayoutAndScrolling) {
     r.script.key("O");
     for (const std::string& k : c.keys) r.script.key(k);
     r.script.check([&](const forms::Screen& s) {
-      const reader::Form2& f = r.app().form2();
-      const screens::Overview& o = r.app().help_screens.overview;
-      ASSERT_TRUE(f.Picture2->visible);
+      reader::ReaderWindow& w = r.app().window;
+      const forms::PictureBox& picture = w.overview_picture();
+      const screens::Overview& o = r.app().help_screens().overview;
+      ASSERT_TRUE(w.overview_shown());
       EXPECT_EQ(o.overview_scroll(), c.scroll);
       bool wide = c.chapters > 60;
       EXPECT_EQ(o.overview_columns(), wide ? 78 : 60);
-      EXPECT_EQ(f.Picture2->left, wide ? 0 : 16);
-      EXPECT_EQ(f.Picture2->width, wide ? 80 : 62);
-      EXPECT_EQ(f.List3->visible, !wide);
+      EXPECT_EQ(picture.left, wide ? 0 : 16);
+      EXPECT_EQ(picture.width, wide ? 80 : 62);
+      EXPECT_EQ(r.app().window.chapter_list_shown(), !wide);
       int width = wide ? 78 : 60;
       std::string range = c.range;
       EXPECT_EQ(chart_row(r, s, 2), range + repeat("─", width - static_cast<int>(range.size())));
@@ -164,7 +186,7 @@ TEST(Overview, CountsLineAndReturnPoints) {
                              mark("A", 12, 31, page_record_of(two, layout, 12, 32), 0, "DATA.002"),
                              mark("B", 3, 0, page_record_of(two, layout, 3, 1), 0, "DATA.002"),
                              mark("C", 5, 5, page_record_of(two, layout, 5, 6), 0, "DATA.002")});
-  auto push = [&](const forms::Screen&) { r.app().search.push_return_point(); };
+  auto push = [&](const forms::Screen&) { r.app().return_points.push_return_point(); };
   r.script.check(push);                    // a return point in book One
   r.script.keys({"F6", "Down", "Enter"});  // book Two
   r.script.key("End").check(push);         // chapter 1, its last page (row 4)
@@ -212,20 +234,20 @@ TEST(Overview, OpenedAndClosedTheWindowWhole) {
     r.script.keys({"Down", "Down"});  // page 3
     act(c.open);
     r.script.check([&](const forms::Screen& s) {
-      const reader::Form2& f = r.app().form2();
-      ASSERT_TRUE(f.Picture2->visible);
-      EXPECT_FALSE(f.List1->visible);
-      EXPECT_FALSE(f.men->enabled);
-      EXPECT_FALSE(f.Label22->enabled);
+      reader::ReaderWindow& w = r.app().window;
+      ASSERT_TRUE(w.overview_shown());
+      EXPECT_FALSE(w.page_list_shown());
+      EXPECT_FALSE(top_menu_enabled(r, "&Menu"));
+      EXPECT_FALSE(w.page_heading_enabled());
       EXPECT_EQ(cells(s, 23, 20, 72), kLegend);
-      EXPECT_EQ(r.app().ui.focused(), f.Picture2);
+      EXPECT_EQ(r.app().ui.focused(), &w.overview_picture());
     });
     act(c.close);
-    r.script.check([&](const forms::Screen&) {
+    r.script.check([&](const forms::Screen& s) {
       EXPECT_TRUE(window_whole(r));
-      EXPECT_EQ(r.app().form2().List1->list_index(), 2);
+      EXPECT_EQ(r.app().window.selected_page(), 2);
       EXPECT_EQ(r.text_line(1), pad(generated_line(1, 3, 1)));
-      EXPECT_EQ(r.app().form2().Label25->caption, r.app().status_line);
+      EXPECT_EQ(cells(s, 23, 20, 72), shown_status(r.app().state.discovery.status_line));
     });
     r.script.key("Down").check([&](const forms::Screen&) {
       EXPECT_EQ(r.text_line(1), pad(generated_line(1, 4, 1)));  // reading goes on
@@ -265,7 +287,7 @@ TEST(Overview, ClickGoesToAMarkAReturnPointOrIntoTheChapter) {
                                      mark("THERE", 3, 10, page_record_of(spec, layout, 3, 11), 5)});
     // A return point at chapter 2, page 6, line 1; then back to chapter 1, page 1.
     r.script.keys({"Tab", "Enter", "Down", "Down", "Down", "Down", "Down", "T"});
-    r.script.check([&](const forms::Screen&) { r.app().search.push_return_point(); });
+    r.script.check([&](const forms::Screen&) { r.app().return_points.push_return_point(); });
     r.script.keys({"Tab", "Home", "Enter", "O"});
     r.script.check([&](const forms::Screen& s) {
       EXPECT_EQ(chart_column(r, s, 1), column(7, repeat("▓", 3) + "►" + repeat("▓", 4)));
@@ -273,17 +295,17 @@ TEST(Overview, ClickGoesToAMarkAReturnPointOrIntoTheChapter) {
     });
     r.script.click(col_of(c.x), row_of(c.y));
     r.script.check([&](const forms::Screen&) {
-      const reader::Form2& f = r.app().form2();
+      const reader::ReaderWindow& w = r.app().window;
       if (c.chapter == 0) {
-        EXPECT_TRUE(f.Picture2->visible);
+        EXPECT_TRUE(w.overview_shown());
         return;
       }
       EXPECT_TRUE(window_whole(r));
-      EXPECT_EQ(f.List3->list_index(), c.chapter - 1);
-      EXPECT_EQ(f.List1->list_index(), c.page_index);
+      EXPECT_EQ(w.selected_chapter(), c.chapter - 1);
+      EXPECT_EQ(w.selected_page(), c.page_index);
       EXPECT_EQ(r.text_line(1), pad(generated_line(c.chapter, c.page_index + 1, 1))) << r.screen_text();
-      EXPECT_EQ(r.app().line_marker, c.line);
-      EXPECT_EQ(r.app().ui.focused(), f.List1);
+      EXPECT_EQ(r.app().state.page.line_marker, c.line);
+      EXPECT_TRUE(w.page_list_focused());
     });
     run_all(r);
   }
@@ -296,7 +318,7 @@ TEST(Overview, ClickInAScrolledChart) {
   r.script.click(1 + 0, row_of(17));  // column 0 of the wide chart: chapter 123
   r.script.check([&](const forms::Screen&) {
     EXPECT_TRUE(window_whole(r));
-    EXPECT_EQ(r.app().form2().List3->list_index(), 122);
+    EXPECT_EQ(r.app().window.selected_chapter(), 122);
     EXPECT_EQ(r.text_line(1), pad(generated_line(123, 1, 1)));
   });
   run_all(r);
@@ -310,13 +332,13 @@ TEST(Overview, TitleLineGoesToABookMark) {
                                                       mark("HERE", 2, 2, page_record_of(spec, layout, 2, 3), 4)});
   r.script.key("O").click(40, 2);
   r.script.check([&](const forms::Screen&) {
-    EXPECT_TRUE(r.app().marks.marker_list.form7.visible);
-    EXPECT_TRUE(r.app().form2().Picture2->visible);
+    EXPECT_TRUE(r.app().marks().marker_list.form7.visible);
+    EXPECT_TRUE(r.app().window.overview_shown());
   });
   r.script.key("Enter").check([&](const forms::Screen&) {
     EXPECT_TRUE(window_whole(r));
     EXPECT_EQ(r.text_line(1), pad(generated_line(2, 3, 1)));
-    EXPECT_EQ(r.app().line_marker, 4);
+    EXPECT_EQ(r.app().state.page.line_marker, 4);
   });
   run_all(r);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/figure_viewer.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
@@ -59,7 +60,7 @@ TEST(FigureViewer, WindowSizeAndPlace) {
     r.dir.write_file("FPIC", c.file);
     open_figure(r);
     r.script.check([&](const forms::Screen& s) {
-      const search::Form5& w = r.app().figures.form5;
+      const search::Form5& w = r.app().figures().form5;
       ASSERT_TRUE(w.visible);
       EXPECT_EQ(w.left, c.left);
       EXPECT_EQ(w.top, c.top);
@@ -72,7 +73,7 @@ TEST(FigureViewer, WindowSizeAndPlace) {
       }
     });
     r.script.key("Esc");
-    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures.form5.visible); });
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures().form5.visible); });
     EXPECT_FALSE(r.run().exited);
   }
 }
@@ -85,7 +86,7 @@ TEST(FigureViewer, KeysCloseTheWindowOutsideEditMode) {
     r.dir.write_file("FPIC", "drawing\r\n");
     open_figure(r);
     r.script.key(key);
-    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures.form5.visible); });
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures().form5.visible); });
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(r.dir.read_file("FPIC"), "drawing\r\n");
   }
@@ -118,10 +119,10 @@ TEST(FigureViewer, EditModeMovesTheWindowAndRewritesTheHeader) {
     r.dir.write_file("FPIC", c.file);
     open_figure(r);
     for (const std::string& k : c.keys) r.script.key(k);
-    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures.form5.visible); });
+    r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures().form5.visible); });
     EXPECT_FALSE(r.run().exited);
     EXPECT_EQ(r.dir.read_file("FPIC"), c.expected);
-    EXPECT_EQ(r.app().result_code, 0);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
   }
 }
 
@@ -131,11 +132,11 @@ TEST(FigureViewer, InformationFileFromTheMenu) {
   r.dir.write_file("README.UXT", "Read me first\r\n");
   r.script.keys({"Alt+I", "Enter"});
   r.script.check([&](const forms::Screen&) {
-    EXPECT_TRUE(r.app().figures.form5.visible);
+    EXPECT_TRUE(r.app().figures().form5.visible);
     EXPECT_NE(r.screen_text().find("Read me first"), std::string::npos) << r.screen_text();
-    EXPECT_EQ(r.app().result_code, 3);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 3);
   });
   r.script.click(3, 1);  // a click on the window closes it
-  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures.form5.visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures().form5.visible); });
   EXPECT_FALSE(r.run().exited);
 }

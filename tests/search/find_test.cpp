@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "search/search.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/text_helpers.hpp"
+#include "text/cp850.hpp"
 
 using namespace testing_support;
 
@@ -16,6 +19,24 @@ namespace {
 bool on_screen(const ScriptedReader& r, const std::string& text) {
   return r.screen_text().find(text) != std::string::npos;
 }
+
+// A label's caption (code page 850) as the screen shows it in the label's cells.
+std::string shown(const std::string& caption, int width) {
+  return text::cp850_to_utf8(pad(caption, static_cast<std::size_t>(width)));
+}
+std::string shown_centred(const std::string& caption, int width) {
+  auto n = static_cast<std::size_t>(width);
+  std::size_t before = caption.size() < n ? (n - caption.size()) / 2 : 0;
+  return shown(std::string(before, ' ') + caption, width);
+}
+
+// The reader window's labels on the screen.
+std::string return_label(const forms::Screen& s) { return cells(s, 2, 1, 23); }
+std::string title_line(const forms::Screen& s) { return cells(s, 2, 16, 77); }
+std::string chapter_heading(const forms::Screen& s) { return cells(s, 3, 3, 7); }
+std::string page_heading(const forms::Screen& s) { return cells(s, 3, 9, 13); }
+std::string progress_label(const forms::Screen& s) { return cells(s, 23, 2, 17); }
+std::string return_count(const forms::Screen& s) { return cells(s, 23, 74, 77); }
 
 // Where the dialog's choices are on the screen.
 constexpr int kAutoMarkCol = 8, kAutoMarkRow = 12;
@@ -52,19 +73,18 @@ void find(ScriptedReader& r, const std::string& text) { r.script.key("F").type(t
 // Checks at the result bar of a hit: the page on the screen, the hit lines in the hit colours.
 void expect_hit(ScriptedReader& r, const forms::Screen& s, int chapter, int page,
                 std::set<int> lines, int total) {
-  reader::Form2& f = r.app().form2();
-  EXPECT_TRUE(r.app().search.form1.visible);
-  EXPECT_EQ(f.List3->list_index(), chapter - 1);
-  EXPECT_EQ(f.Label22->caption, " " + std::to_string(page));
-  EXPECT_EQ(f.Label26->caption, "Finds-\x10 " + std::to_string(total));
+  EXPECT_TRUE(r.app().search().form1.visible);
+  EXPECT_EQ(r.app().window.selected_chapter(), chapter - 1);
+  EXPECT_EQ(page_heading(s), shown(" " + std::to_string(page), 5));
+  EXPECT_EQ(progress_label(s), shown("Finds-\x10 " + std::to_string(total), 16));
   EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(chapter, page, 1));
   for (int k = 1; k <= 18; ++k) {
     bool hit = lines.count(k) > 0;
     EXPECT_EQ(s.get(17, 3 + k).back, hit ? 12 : 7) << "line " << k;
     EXPECT_EQ(s.get(17, 3 + k).fore, hit ? 14 : 0) << "line " << k;
   }
-  EXPECT_EQ(r.app().line_marker, *lines.begin());
-  EXPECT_GT(r.app().mark_from_search, 0);  // a mark now would be the hit's
+  EXPECT_EQ(r.app().state.page.line_marker, *lines.begin());
+  EXPECT_TRUE(r.app().state.search.mark_from_search);  // a mark now would be the hit's
 }
 
 }  // namespace
@@ -77,9 +97,9 @@ TEST(Find, QuitOnTheThirdHitStaysThere) {
   r.script.key("Enter");
   r.script.check([&](const forms::Screen& s) {
     expect_hit(r, s, 1, 2, {5}, 1);
-    EXPECT_EQ(r.app().form2().Label21->caption, "Hits - Chapter 1");
-    EXPECT_EQ(r.app().form2().Label19->caption, "S\xC4\x10\xB3NEEDLE\xB3");
-    EXPECT_EQ(r.app().search_running, 1);
+    EXPECT_EQ(title_line(s), shown_centred("Hits - Chapter 1", 62));
+    EXPECT_EQ(return_label(s), shown("S\xC4\x10\xB3NEEDLE\xB3", 23));
+    EXPECT_TRUE(r.app().state.search.search_running);
     EXPECT_EQ(r.script.mouse_pointer(), 10);
   });
   r.script.key("n");
@@ -88,27 +108,28 @@ TEST(Find, QuitOnTheThirdHitStaysThere) {
   r.script.check([&](const forms::Screen& s) { expect_hit(r, s, 2, 3, {2, 9}, 5); });
   r.script.key("q");
   EXPECT_FALSE(r.run().exited);
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(f.List3->list_index(), 1);
-  EXPECT_EQ(f.List1->list_index(), 2);
-  EXPECT_EQ(r.app().line_marker, 2);
-  EXPECT_EQ(r.script.screen().get(17, 5).back, 3);  // the marker on the first hit line
-  EXPECT_FALSE(f.Label19->visible);
-  EXPECT_FALSE(f.Label26->visible);
-  EXPECT_EQ(f.Label20->caption, "Chap");
-  EXPECT_EQ(f.Label22->caption, "Page");
-  EXPECT_FALSE(r.app().search.form1.visible);
-  EXPECT_FALSE(r.app().search.form3.visible);
-  EXPECT_EQ(r.app().search_running, 0);
-  EXPECT_EQ(r.app().mark_from_search, 0);
+  const reader::ReaderWindow& w = r.app().window;
+  const forms::Screen& s = r.script.screen();
+  EXPECT_EQ(w.selected_chapter(), 1);
+  EXPECT_EQ(w.selected_page(), 2);
+  EXPECT_EQ(r.app().state.page.line_marker, 2);
+  EXPECT_EQ(s.get(17, 5).back, 3);  // the marker on the first hit line
+  EXPECT_FALSE(w.return_label_shown());
+  EXPECT_FALSE(w.progress_shown());
+  EXPECT_EQ(chapter_heading(s), shown_centred("Chap", 5));
+  EXPECT_EQ(page_heading(s), shown("Page", 5));
+  EXPECT_FALSE(r.app().search().form1.visible);
+  EXPECT_FALSE(r.app().search().form3.visible);
+  EXPECT_FALSE(r.app().state.search.search_running);
+  EXPECT_FALSE(r.app().state.search.mark_from_search);
   EXPECT_EQ(r.script.mouse_pointer(), 1);
-  EXPECT_EQ(r.ui().focused(), f.List1);
+  EXPECT_TRUE(w.page_list_focused());
   // The return list still holds the start.
-  forms::ListBox& returns = r.app().search.return_points.list();
+  forms::ListBox& returns = r.app().return_points.list();
   ASSERT_EQ(returns.count(), 1);
   EXPECT_EQ(returns.item(0), "S\xC4\x10\xB3NEEDLE\xB3");
-  EXPECT_EQ(r.app().search.return_points.point(1).page_index, 0);
-  EXPECT_EQ(f.Label29->caption, "R-1");
+  EXPECT_EQ(r.app().return_points.point(1).page_index, 0);
+  EXPECT_EQ(return_count(s), shown("R-1", 4));
 }
 
 TEST(Find, ACompleteSearchReturnsToTheStart) {
@@ -121,16 +142,17 @@ TEST(Find, ACompleteSearchReturnsToTheStart) {
     r.script.key("Enter");
     if (std::string(text) == "needle") r.script.keys({"n", "n"});
     EXPECT_FALSE(r.run().exited);
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(f.List3->list_index(), 1);
-    EXPECT_EQ(f.List1->list_index(), 1);
-    EXPECT_EQ(r.app().line_marker, 18);
+    const reader::ReaderWindow& w = r.app().window;
+    EXPECT_EQ(w.selected_chapter(), 1);
+    EXPECT_EQ(w.selected_page(), 1);
+    EXPECT_EQ(r.app().state.page.line_marker, 18);
     EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(2, 2, 1));
     // The return label shows the search it came back from.
-    EXPECT_TRUE(f.Label19->visible);
-    EXPECT_EQ(f.Label19->caption, std::string("S\xC4\x10\xB3") + text + "\xB3");
-    EXPECT_FALSE(r.app().search.form3.visible);
-    EXPECT_EQ(r.app().result_code, 0);
+    EXPECT_TRUE(w.return_label_shown());
+    EXPECT_EQ(return_label(r.script.screen()),
+              shown(std::string("S\xC4\x10\xB3") + text + "\xB3", 23));
+    EXPECT_FALSE(r.app().search().form3.visible);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
   }
 }
 
@@ -144,7 +166,7 @@ TEST(Find, CurrentLocationStartsAtTheSelectedChapter) {
   r.script.check([&](const forms::Screen& s) { expect_hit(r, s, 6, 1, {8}, 1); });
   r.script.key("n");
   EXPECT_FALSE(r.run().exited);
-  EXPECT_EQ(r.app().form2().List3->list_index(), 4);  // back in chapter 5
+  EXPECT_EQ(r.app().window.selected_chapter(), 4);  // back in chapter 5
 }
 
 TEST(Find, AllBooksFromTheBeginningReturnsToTheStartBook) {
@@ -155,23 +177,23 @@ TEST(Find, AllBooksFromTheBeginningReturnsToTheStartBook) {
   find(r, "needle");
   r.script.click(kAllBooksCol, kAllBooksRow).key("Enter");
   r.script.check([&](const forms::Screen& s) {
-    EXPECT_EQ(r.app().current_book_file, "DATA.001");
+    EXPECT_EQ(r.app().state.book.current_book_file, "DATA.001");
     expect_hit(r, s, 1, 2, {4}, 1);
-    EXPECT_EQ(r.app().form2().Label21->caption, "First - Chapter 1");
+    EXPECT_EQ(title_line(s), shown_centred("First - Chapter 1", 62));
   });
   r.script.key("n");
   r.script.check([&](const forms::Screen& s) {
-    EXPECT_EQ(r.app().current_book_file, "DATA.002");
+    EXPECT_EQ(r.app().state.book.current_book_file, "DATA.002");
     expect_hit(r, s, 2, 2, {6, 8}, 2);  // the total starts again in each book
   });
   r.script.keys({"n", "n"});
   EXPECT_FALSE(r.run().exited);
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(r.app().current_book_file, "DATA.002");
-  EXPECT_EQ(f.List2->list_index(), 1);
-  EXPECT_EQ(f.List3->list_index(), 1);
-  EXPECT_EQ(f.List1->list_index(), 0);
-  EXPECT_EQ(r.app().line_marker, 1);
+  const reader::ReaderWindow& w = r.app().window;
+  EXPECT_EQ(r.app().state.book.current_book_file, "DATA.002");
+  EXPECT_EQ(w.selected_book(), 1);
+  EXPECT_EQ(w.selected_chapter(), 1);
+  EXPECT_EQ(w.selected_page(), 0);
+  EXPECT_EQ(r.app().state.page.line_marker, 1);
 }
 
 TEST(Find, StopWindowStopsTheScanWhereItIs) {
@@ -184,13 +206,13 @@ TEST(Find, StopWindowStopsTheScanWhereItIs) {
   r.script.key("Enter");
   r.script.busy_click(kStopCol, kStopRow);
   EXPECT_FALSE(r.run().exited);
-  reader::Form2& f = r.app().form2();
-  EXPECT_EQ(r.app().current_book_file, "DATA.BIG");
-  EXPECT_GT(f.List1->list_index(), 0);  // stopped somewhere on the way, and shown there
-  EXPECT_LT(f.List1->list_index(), 3999);
-  EXPECT_FALSE(r.app().search.form3.visible);
-  EXPECT_FALSE(f.Label19->visible);
-  EXPECT_EQ(r.app().search_stopped, 0);
+  const reader::ReaderWindow& w = r.app().window;
+  EXPECT_EQ(r.app().state.book.current_book_file, "DATA.BIG");
+  EXPECT_GT(w.selected_page(), 0);  // stopped somewhere on the way, and shown there
+  EXPECT_LT(w.selected_page(), 3999);
+  EXPECT_FALSE(r.app().search().form3.visible);
+  EXPECT_FALSE(w.return_label_shown());
+  EXPECT_FALSE(r.app().state.navigation.search_stopped);
 }
 
 TEST(Find, AKeyInThePageListStopsTheScan) {
@@ -201,8 +223,8 @@ TEST(Find, AKeyInThePageListStopsTheScan) {
   r.script.check([&](const forms::Screen&) {});
   r.script.busy_key("Down");
   EXPECT_FALSE(r.run().exited);
-  EXPECT_GT(r.app().form2().List1->list_index(), 0);
-  EXPECT_FALSE(r.app().search.form3.visible);
+  EXPECT_GT(r.app().window.selected_page(), 0);
+  EXPECT_FALSE(r.app().search().form3.visible);
 }
 
 TEST(Find, AutoMarkStopsMarkingAfter300) {
@@ -210,12 +232,12 @@ TEST(Find, AutoMarkStopsMarkingAfter300) {
   write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Marked", {305}));
   find(r, "page");
   r.script.click(kAutoMarkCol, kAutoMarkRow).key("Enter");
-  r.script.check([&](const forms::Screen&) {
+  r.script.check([&](const forms::Screen& s) {
     // The bar waits again at the hit after the 301st mark.
-    EXPECT_TRUE(r.app().search.form1.visible);
+    EXPECT_TRUE(r.app().search().form1.visible);
     EXPECT_EQ(records::read_location_file(r.dir / "ABC.MRK").size(), 301u);
-    EXPECT_EQ(r.app().form2().Label22->caption, " 302");
-    EXPECT_FALSE(r.app().auto_mark);
+    EXPECT_EQ(page_heading(s), shown(" 302", 5));
+    EXPECT_FALSE(r.app().state.search.auto_mark);
   });
   r.script.key("q");
   EXPECT_FALSE(r.run().exited);
@@ -237,8 +259,8 @@ TEST(Find, AutoMarkLimitStartsAgainInEachBook) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(records::read_location_file(r.dir / "001.MRK").size(), 200u);
   EXPECT_EQ(records::read_location_file(r.dir / "002.MRK").size(), 200u);
-  EXPECT_FALSE(r.app().search.form1.visible);
-  EXPECT_EQ(r.app().current_book_file, "DATA.001");  // back at the start
+  EXPECT_FALSE(r.app().search().form1.visible);
+  EXPECT_EQ(r.app().state.book.current_book_file, "DATA.001");  // back at the start
 }
 
 TEST(Find, MarkAtAHitStoresTheHit) {
@@ -248,7 +270,7 @@ TEST(Find, MarkAtAHitStoresTheHit) {
   r.script.key("Enter");
   r.script.click(39, 23);  // Mark
   r.script.type("found").key("Enter");
-  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().search.form1.visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().search().form1.visible); });
   r.script.key("Esc");  // Quit
   EXPECT_FALSE(r.run().exited);
   std::vector<records::LocationBuffer> marks = records::read_location_file(r.dir / "ABC.MRK");
@@ -257,7 +279,7 @@ TEST(Find, MarkAtAHitStoresTheHit) {
   EXPECT_EQ(rec.name(), "FOUND");
   EXPECT_EQ(rec.page_index(), 2);
   EXPECT_EQ(rec.line_marker(), 6);
-  EXPECT_EQ(r.app().form2().List1->list_index(), 2);  // Quit stayed at the hit
+  EXPECT_EQ(r.app().window.selected_page(), 2);  // Quit stayed at the hit
 }
 
 TEST(Find, FootnotePaneOpenDuringASearch) {
@@ -266,11 +288,11 @@ TEST(Find, FootnotePaneOpenDuringASearch) {
   write_book(r.dir.path(), book);
   records::write_footnote_file(r.dir / "ABC.FOT", 2);
   r.script.key("X");
-  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().footnote_pane_open); });
+  r.script.check([&](const forms::Screen&) { EXPECT_TRUE(r.app().state.page.footnote_pane_open); });
   find(r, "page 2 line 17");
   r.script.key("Enter");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().footnote_pane_open);
+    EXPECT_FALSE(r.app().state.page.footnote_pane_open);
     EXPECT_EQ(r.text_line(17).substr(0, 24), generated_line(1, 2, 17));
   });
   r.script.key("q");
@@ -283,20 +305,20 @@ TEST(Find, EscInTheDialogSearchesNothingAndEmptiesTheText) {
   find(r, "needle");
   r.script.key("Esc");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().search.form9.visible);
-    EXPECT_FALSE(r.app().search.form1.visible);
+    EXPECT_FALSE(r.app().search().form9.visible);
+    EXPECT_FALSE(r.app().search().form1.visible);
     EXPECT_FALSE(on_screen(r, "Exit Program"));
   });
   r.script.key("F");
   r.script.check([&](const forms::Screen&) {
-    EXPECT_TRUE(r.app().search.form9.visible);
-    EXPECT_EQ(r.app().search.form9.Text1->text, "");
+    EXPECT_TRUE(r.app().search().form9.visible);
+    EXPECT_EQ(r.app().search().form9.Text1->text, "");
     EXPECT_TRUE(on_screen(r, "Enter EXACT Text / NO WILD CARDS *"));
   });
   r.script.key("Esc");
   EXPECT_FALSE(r.run().exited);
-  EXPECT_EQ(r.app().search.return_points.list().count(), 0);
-  EXPECT_FALSE(r.app().form2().Label29->visible);
+  EXPECT_EQ(r.app().return_points.list().count(), 0);
+  EXPECT_FALSE(r.app().window.return_count_shown());
 }
 
 // A book cut short while the search waits at a hit: the scan goes on over what is left (the
@@ -309,7 +331,7 @@ TEST(Find, ABookTruncatedDuringTheSearch) {
   find(r, "needle");
   r.script.key("Enter");
   r.script.check([&](const forms::Screen&) {
-    ASSERT_TRUE(r.app().search.form1.visible);
+    ASSERT_TRUE(r.app().search().form1.visible);
     std::filesystem::resize_file(r.dir / "DATA.ABC", 10 * 1200);
   });
   r.script.key("n");

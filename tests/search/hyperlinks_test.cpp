@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "search/figure_viewer.hpp"
+#include "search/search.hpp"
 #include "search/word_extraction.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/text_helpers.hpp"
+#include "text/cp850.hpp"
 
 using namespace testing_support;
 
@@ -21,6 +25,14 @@ bool on_screen(const ScriptedReader& r, const std::string& text) {
 const std::string kNamed = "\x15";     // §
 const std::string kNumbered = "\x03";  // ♥
 const std::string kObject = "\x04";    // ♦
+
+// The status line as the screen shows it, and a caption (code page 850) centred in its cells.
+std::string status_line(const forms::Screen& s) { return cells(s, 23, 20, 72); }
+std::string shown_status(const std::string& caption) {
+  const std::size_t width = 53;
+  std::size_t before = caption.size() < width ? (width - caption.size()) / 2 : 0;
+  return text::cp850_to_utf8(pad(std::string(before, ' ') + caption, width));
+}
 
 // Screen cell of column x (from 0) of text line k.
 int col_of(int x) { return 17 + x; }
@@ -106,21 +118,21 @@ TEST(Hyperlinks, NamedLinkOrHyperSearchFromTheSameLine) {
     records::write_location_file(r.dir / "ABC.HRK", std::vector{target("GLOSSARY", 2, 5)});
     pick(r, 1, c.x);
     r.script.check([&](const forms::Screen&) {
-      EXPECT_EQ(r.app().search.form1.visible, c.result_bar);
+      EXPECT_EQ(r.app().search().form1.visible, c.result_bar);
       if (c.result_bar) {
         // The search's first hit is the clicked line itself.
-        EXPECT_EQ(r.app().search.form9.Text1->text, " terms ");
+        EXPECT_EQ(r.app().search().form9.Text1->text, " terms ");
         EXPECT_EQ(r.text_line(1).substr(0, 4), "see ");
       } else {
-        EXPECT_EQ(r.app().form2().List1->list_index(), c.page - 1);
-        EXPECT_EQ(r.app().line_marker, 5);
+        EXPECT_EQ(r.app().window.selected_page(), c.page - 1);
+        EXPECT_EQ(r.app().state.page.line_marker, 5);
       }
     });
     if (c.result_bar) r.script.key("q");
     EXPECT_FALSE(r.run().exited);
-    EXPECT_FALSE(r.app().form2().Picture1->visible);
+    EXPECT_FALSE(r.app().window.word_pick_picture().visible);
     // Either way a return point leads back to the first page.
-    EXPECT_EQ(r.app().search.return_points.point(1).page_index, 0);
+    EXPECT_EQ(r.app().return_points.point(1).page_index, 0);
   }
 }
 
@@ -129,38 +141,36 @@ TEST(Hyperlinks, WordPickModeAndPunctuation) {
   write_book(r.dir.path(), link_book({"x, (y) alpha;beta"}));
   r.script.click(col_of(0), row_of(1));
   r.script.check([&](const forms::Screen& s) {
-    reader::Form2& f = r.app().form2();
-    EXPECT_TRUE(f.Picture1->visible);
-    EXPECT_FALSE(f.Frame2->visible);
-    EXPECT_EQ(f.Label25->caption, "  [ Left Click - WORD SEARCH / Right Click - ABORT ]");
+    EXPECT_TRUE(r.app().window.word_pick_picture().visible);
+    EXPECT_FALSE(r.app().window.text_line(1).shown());  // the page text's frame is hidden
+    EXPECT_EQ(status_line(s), shown_status("  [ Left Click - WORD SEARCH / Right Click - ABORT ]"));
     EXPECT_EQ(r.script.mouse_pointer(), 9);
     EXPECT_EQ(cells(s, row_of(1), 17, 33), "x, (y) alpha;beta");
-    EXPECT_EQ(r.app().line_marker, 1);  // the click selected the line too
+    EXPECT_EQ(r.app().state.page.line_marker, 1);  // the click selected the line too
   });
   r.script.press(col_of(1), row_of(1)).release(col_of(1), row_of(1));  // the comma
-  r.script.check([&](const forms::Screen&) {
-    reader::Form2& f = r.app().form2();
-    EXPECT_FALSE(f.Picture1->visible);
-    EXPECT_TRUE(f.Frame2->visible);
-    EXPECT_EQ(f.Label25->caption, r.app().status_line);
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_FALSE(r.app().window.word_pick_picture().visible);
+    EXPECT_TRUE(r.app().window.text_line(1).shown());
+    EXPECT_EQ(status_line(s), shown_status(r.app().state.discovery.status_line));
     EXPECT_EQ(r.script.mouse_pointer(), 1);
-    EXPECT_FALSE(r.app().search.form1.visible);
+    EXPECT_FALSE(r.app().search().form1.visible);
   });
   pick(r, 1, 3);  // "("
-  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().search.form1.visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().search().form1.visible); });
   pick(r, 1, 13);  // the b of beta
   r.script.check([&](const forms::Screen&) {
-    EXPECT_EQ(r.app().search.form9.Text1->text, "beta ");
-    EXPECT_TRUE(r.app().search.form1.visible);
+    EXPECT_EQ(r.app().search().form9.Text1->text, "beta ");
+    EXPECT_TRUE(r.app().search().form1.visible);
   });
   r.script.key("q");
   pick(r, 1, 7);  // the a of alpha
-  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().search.form9.Text1->text, " alpha"); });
+  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().search().form9.Text1->text, " alpha"); });
   r.script.key("q");
   pick(r, 1, 9, 2);  // the right button only leaves
   r.script.check([&](const forms::Screen&) {
-    EXPECT_FALSE(r.app().form2().Picture1->visible);
-    EXPECT_EQ(r.app().search.form9.Text1->text, " alpha");
+    EXPECT_FALSE(r.app().window.word_pick_picture().visible);
+    EXPECT_EQ(r.app().search().form9.Text1->text, " alpha");
   });
   EXPECT_FALSE(r.run().exited);
 }
@@ -198,14 +208,14 @@ TEST(Hyperlinks, NumberedLinks) {
     pick(r, 1, 4);
     r.script.check([&](const forms::Screen&) {
       EXPECT_EQ(on_screen(r, "References Uninstalled Data"), c.message) << r.screen_text();
-      EXPECT_EQ(r.app().search.form1.visible, c.searched);
+      EXPECT_EQ(r.app().search().form1.visible, c.searched);
     });
     if (c.message || c.searched) r.script.key("Enter");
     if (c.searched) r.script.key("q");
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().form2().List1->list_index(), c.page - 1);
+    EXPECT_EQ(r.app().window.selected_page(), c.page - 1);
     if (c.page == 3) {
-      EXPECT_EQ(r.app().line_marker, 7);
+      EXPECT_EQ(r.app().state.page.line_marker, 7);
     }
   }
 }
@@ -232,8 +242,8 @@ TEST(Hyperlinks, StoredNumberedTargetsAndTheJKey) {
   EXPECT_EQ(records::ConstLocationRecord(index[2]).line_marker(), 0);
   EXPECT_EQ(records::ConstLocationRecord(index[4]).page_index(), 2);
   EXPECT_EQ(records::ConstLocationRecord(index[4]).line_marker(), 1);
-  EXPECT_EQ(r.app().form2().List1->list_index(), 2);
-  EXPECT_EQ(r.app().line_marker, 1);
+  EXPECT_EQ(r.app().window.selected_page(), 2);
+  EXPECT_EQ(r.app().state.page.line_marker, 1);
 }
 
 TEST(Hyperlinks, TheJKeyFollowsANamedLink) {
@@ -244,10 +254,10 @@ TEST(Hyperlinks, TheJKeyFollowsANamedLink) {
     if (index) records::write_location_file(r.dir / "index.hyp", std::vector{target("", 1, 2)});
     records::write_location_file(r.dir / "ABC.HRK", std::vector{target("GLOSSARY", 3, 4)});
     r.script.key("J").type("Glossary  ").key("Enter");
-    r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().form2().List1->list_index(), 3); });
+    r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().window.selected_page(), 3); });
     r.script.key("J").type("1").key("Enter");  // a number: only with the index
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().form2().List1->list_index(), index ? 1 : 3);
+    EXPECT_EQ(r.app().window.selected_page(), index ? 1 : 3);
   }
 }
 
@@ -272,9 +282,8 @@ TEST(Hyperlinks, ContentsLinesOpenTheirChapter) {
     pick(r, 1, 4);
     if (std::string(c.chapter) == "-C") r.script.key("q");  // an ordinary word: searched for
     EXPECT_FALSE(r.run().exited);
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(f.List3->text(), c.chapter);
-    EXPECT_FALSE(f.Picture1->visible);
+    EXPECT_EQ(r.app().window.selected_chapter_label(), c.chapter);
+    EXPECT_FALSE(r.app().window.word_pick_picture().visible);
   }
 }
 
@@ -288,12 +297,12 @@ TEST(Hyperlinks, ObjectLinkOnASelectedLineShowsItsFigure) {
     r.dir.write_file("MFMAP", "mono map\r\n");
     r.script.key("T");
     r.script.check([&](const forms::Screen&) {
-      EXPECT_TRUE(r.app().figures.form5.visible);
+      EXPECT_TRUE(r.app().figures().form5.visible);
       EXPECT_TRUE(on_screen(r, mono ? "mono map" : "colour map")) << r.screen_text();
     });
     r.script.key("Esc");
     EXPECT_FALSE(r.run().exited);
-    EXPECT_FALSE(r.app().figures.form5.visible);
+    EXPECT_FALSE(r.app().figures().form5.visible);
   }
 }
 
@@ -313,7 +322,7 @@ TEST(Hyperlinks, FigureAndPictureKeys) {
     r.script.key(c.key);
     r.script.check([&](const forms::Screen& s) { EXPECT_EQ(cells(s, 23, 1, 4), "Fi1 "); });  // the tag's label is 3 wide
     r.script.type(c.answer).key("Enter");
-    r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().figures.form5.visible, c.figure); });
+    r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().figures().form5.visible, c.figure); });
     EXPECT_FALSE(r.run().exited);
   }
   // P with an answer that holds a dot runs nothing, even when that file is there.

@@ -6,6 +6,8 @@
 
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/text_helpers.hpp"
+#include "text/cp850.hpp"
 
 using namespace testing_support;
 
@@ -20,9 +22,13 @@ void write_alpha_book(ScriptedReader& r) {
   write_book(r.dir.path(), book);
 }
 
+// The "R-n" label as the screen shows it.
+std::string return_count(const forms::Screen& s) { return cells(s, 23, 74, 77); }
+std::string shown_count(const std::string& caption) { return text::cp850_to_utf8(pad(caption, 4)); }
+
 std::vector<std::string> listed(ScriptedReader& r) {
   std::vector<std::string> items;
-  forms::ListBox& l = r.app().search.return_points.list();
+  forms::ListBox& l = r.app().return_points.list();
   for (int i = 0; i < l.count(); ++i) items.push_back(l.item(i));
   return items;
 }
@@ -39,27 +45,27 @@ TEST(ReturnPoints, ACompleteSearchThenAFind) {
   r.script.type("omega").key("Enter");  // finds nothing
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(listed(r), (std::vector<std::string>{caption_of("omega"), caption_of("alpha"), caption_of("alpha")}));
-  const search::ReturnPoints& points = r.app().search.return_points;
+  const reader::ReturnPoints& points = r.app().return_points;
   // The second search's two points are both where it began.
   EXPECT_EQ(points.point(1).page_record, points.point(2).page_record);
   EXPECT_EQ(points.point(2).page_record, points.point(3).page_record);
-  EXPECT_EQ(r.app().form2().Label29->caption, "R-3");
-  EXPECT_TRUE(r.app().form2().Label29->visible);
+  EXPECT_EQ(return_count(r.script.screen()), shown_count("R-3"));
+  EXPECT_TRUE(r.app().window.return_count_shown());
 }
 
 TEST(ReturnPoints, AStoppedSearchThenAFind) {
   ScriptedReader r;
   write_alpha_book(r);
   r.script.key("F").type("alpha").key("Enter").key("q");  // stopped at its hit
-  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().form2().Label19->caption, ""); });
+  r.script.check([&](const forms::Screen&) { EXPECT_EQ(r.app().window.return_label(), ""); });
   r.script.key("F").keys({"Backspace", "Backspace", "Backspace", "Backspace", "Backspace"});
   r.script.type("omega").key("Enter");
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(listed(r), std::vector<std::string>{caption_of("omega")});
-  const search::ReturnPoints& points = r.app().search.return_points;
+  const reader::ReturnPoints& points = r.app().return_points;
   EXPECT_EQ(points.point(2).caption, "");  // the empty label made the newest point's caption
   EXPECT_EQ(points.point(3).caption, "");  // empty, so the first search's start left the list
-  EXPECT_EQ(r.app().form2().Label29->caption, "R-1");
+  EXPECT_EQ(return_count(r.script.screen()), shown_count("R-1"));
 }
 
 TEST(ReturnPoints, TheListKeepsTheNewest19) {
@@ -67,8 +73,8 @@ TEST(ReturnPoints, TheListKeepsTheNewest19) {
   write_alpha_book(r);
   r.script.check([&](const forms::Screen&) {
     for (int i = 1; i <= 25; ++i) {
-      r.app().form2().Label19->caption = "P" + std::to_string(i);
-      r.app().search.push_return_point();
+      r.app().window.set_return_label("P" + std::to_string(i));
+      r.app().return_points.push_return_point();
     }
   });
   EXPECT_FALSE(r.run().exited);
@@ -76,10 +82,10 @@ TEST(ReturnPoints, TheListKeepsTheNewest19) {
   ASSERT_EQ(items.size(), 19u);
   EXPECT_EQ(items.front(), "P25");
   EXPECT_EQ(items.back(), "P7");
-  EXPECT_EQ(r.app().form2().Label29->caption, "R-19");
+  EXPECT_EQ(r.app().window.return_count_text(), "R-19");  // set after the last screen was shown
   // Longest caption 3 + 1 + 4; 19 entries + 2 rows.
-  EXPECT_EQ(r.app().search.return_points.form8.width, 8);
-  EXPECT_EQ(r.app().search.return_points.form8.height, 21);
+  EXPECT_EQ(r.app().return_points.form8.width, 8);
+  EXPECT_EQ(r.app().return_points.form8.height, 21);
 }
 
 TEST(ReturnPoints, ReturnGoesToTheChosenPointPastEmptyCaptions) {
@@ -103,8 +109,8 @@ TEST(ReturnPoints, ReturnGoesToTheChosenPointPastEmptyCaptions) {
     write_alpha_book(r);
     auto push = [&](const char* caption) {
       r.script.check([&r, caption](const forms::Screen&) {
-        r.app().form2().Label19->caption = caption;
-        r.app().search.push_return_point();
+        r.app().window.set_return_label(caption);
+        r.app().return_points.push_return_point();
       });
     };
     // B on page 1, an empty caption on page 3, A on page 3; then the reader on page 2.
@@ -113,20 +119,20 @@ TEST(ReturnPoints, ReturnGoesToTheChosenPointPastEmptyCaptions) {
     push("");
     push("A");
     r.script.key("Up");
-    r.script.check([&](const forms::Screen&) { r.app().form2().Label19->caption.clear(); });
+    r.script.check([&](const forms::Screen&) { r.app().window.set_return_label(""); });
     r.script.key("R");
     r.script.check([&](const forms::Screen&) {
-      EXPECT_TRUE(r.app().search.return_points.form8.visible);
-      EXPECT_EQ(r.app().search.return_points.list().list_index(), 0);
+      EXPECT_TRUE(r.app().return_points.form8.visible);
+      EXPECT_EQ(r.app().return_points.list().list_index(), 0);
     });
     for (const std::string& k : c.keys) r.script.key(k);
     if (c.click_button == 1) r.script.click(17, 4, 1);  // the second entry
     if (c.click_button == 2) r.script.click(17, 4, 2);
     EXPECT_FALSE(r.run().exited);
-    EXPECT_EQ(r.app().form2().List1->list_index(), c.page - 1);
-    EXPECT_EQ(r.app().form2().Label19->caption, c.label);
-    EXPECT_EQ(r.app().result_code, 0);
-    EXPECT_FALSE(r.app().search.return_points.form8.visible);
+    EXPECT_EQ(r.app().window.selected_page(), c.page - 1);
+    EXPECT_EQ(r.app().window.return_label(), c.label);
+    EXPECT_EQ(r.app().state.search.result_code.value(), 0);
+    EXPECT_FALSE(r.app().return_points.form8.visible);
   }
 }
 
@@ -134,8 +140,8 @@ TEST(ReturnPoints, ReturnWithAnEmptyListDoesNothing) {
   ScriptedReader r;
   write_alpha_book(r);
   r.script.keys({"Down", "R"});
-  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().search.return_points.form8.visible); });
+  r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().return_points.form8.visible); });
   EXPECT_FALSE(r.run().exited);
-  EXPECT_EQ(r.app().form2().List1->list_index(), 1);
-  EXPECT_FALSE(r.app().form2().Label29->visible);
+  EXPECT_EQ(r.app().window.selected_page(), 1);
+  EXPECT_FALSE(r.app().window.return_count_shown());
 }

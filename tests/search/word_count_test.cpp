@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/search.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
@@ -33,6 +34,18 @@ BookSpec matching_book() {
       "question? mark",
   }};
   return book;
+}
+
+// After a count the reader counts no more: Find with the text the dialog kept stops at its hits
+// with the result bar (`found`) instead of counting them in a results message.
+void expect_count_left_behind(ScriptedReader& r, bool found) {
+  r.script.keys({"F", "Enter"});
+  r.script.check([&r, found](const forms::Screen&) {
+    EXPECT_EQ(r.app().search().form1.visible, found);
+    EXPECT_FALSE(on_screen(r, "RESULTS")) << r.screen_text();
+    EXPECT_FALSE(on_screen(r, "Count NOT Complete")) << r.screen_text();
+  });
+  if (found) r.script.key("q");
 }
 
 }  // namespace
@@ -65,14 +78,16 @@ TEST(WordLineCount, CountsMatchingLines) {
       EXPECT_TRUE(on_screen(r, "Finds──► " + std::to_string(c.lines) + " ")) << r.screen_text();
     });
     r.script.key("Enter");
+    r.script.check([&](const forms::Screen&) {
+      // Back on the page where the count began; the count clears the line marker first.
+      const reader::ReaderWindow& w = r.app().window;
+      EXPECT_EQ(w.selected_page(), 1);
+      EXPECT_EQ(r.app().state.page.line_marker, 0);
+      EXPECT_FALSE(r.app().state.search.search_running);
+      EXPECT_TRUE(w.page_list_focused());
+    });
+    expect_count_left_behind(r, c.lines > 0);
     EXPECT_FALSE(r.run().exited);
-    // Back on the page where the count began; the count clears the line marker first.
-    reader::Form2& f = r.app().form2();
-    EXPECT_EQ(f.List1->list_index(), 1);
-    EXPECT_EQ(r.app().line_marker, 0);
-    EXPECT_EQ(r.app().count_mode, 0);
-    EXPECT_EQ(r.app().search_running, 0);
-    EXPECT_EQ(r.ui().focused(), f.List1);
   }
 }
 
@@ -86,12 +101,14 @@ TEST(WordLineCount, StopGivesAnAbortedCount) {
     EXPECT_TRUE(on_screen(r, "Count NOT Complete"));
     EXPECT_TRUE(on_screen(r, "Search-► LINE 1 "));
     EXPECT_FALSE(on_screen(r, "Finds──► 3000 "));
-    EXPECT_FALSE(r.app().search.form3.visible);
+    EXPECT_FALSE(r.app().search().form3.visible);
   });
   r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_EQ(r.app().window.selected_page(), 0);  // back at the start
+  });
+  expect_count_left_behind(r, true);
   EXPECT_FALSE(r.run().exited);
-  EXPECT_EQ(r.app().form2().List1->list_index(), 0);  // back at the start
-  EXPECT_EQ(r.app().count_mode, 0);
 }
 
 TEST(WordLineCount, EmptyTextCountsNothing) {
@@ -100,5 +117,5 @@ TEST(WordLineCount, EmptyTextCountsNothing) {
   r.script.key("W").type("   ").key("Enter");
   r.script.check([&](const forms::Screen&) { EXPECT_FALSE(on_screen(r, "RESULTS")); });
   EXPECT_FALSE(r.run().exited);
-  EXPECT_EQ(r.app().search.return_points.list().count(), 0);
+  EXPECT_EQ(r.app().return_points.list().count(), 0);
 }

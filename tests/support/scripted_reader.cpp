@@ -15,7 +15,7 @@ RunResult ScriptedReader::run() {
     app_->start();
     app_->run();
   } catch (const forms::script::ScriptBackend::Ended&) {
-  } catch (const bookstore::ExitProgram& end) {
+  } catch (const core::ExitProgram& end) {
     result.exited = true;
     result.status = end.status;
     result.report = text::cp850_lines_to_utf8(end.report);

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "forms/script/script_backend.hpp"
+#include "forms/ui.hpp"
 #include "support/temp_dir.hpp"
 
 namespace testing_support {
@@ -23,7 +24,7 @@ class ScriptedReader {
 
   TempDir dir;
   forms::script::ScriptBackend script;
-  app::Options options;
+  core::Options options;
 
   // Builds the App on the directory, runs start-up and the loop until the script ends or the
   // program exits. Checks queued on `script` run while it waits for input.

@@ -1,14 +1,16 @@
-#include "search/return_points.hpp"
+#include "reader/return_points.hpp"
 
 #include <algorithm>
 
-#include "app/app.hpp"
-#include "app/failure_trap.hpp"
+#include "core/core.hpp"
+#include "core/state.hpp"
 #include "forms/keys.hpp"
-#include "text/number_text.hpp"
+#include "forms/ui.hpp"
+#include "reader/position.hpp"
+#include "reader/reader_window.hpp"
 #include "text/numbers.hpp"
 
-namespace search {
+namespace reader {
 
 Form8::Form8() : forms::Form("Form8", 15, 2, 20, 21) {
   List1 = &add<forms::ListBox>("List1", 0, 0, 20, 21);
@@ -16,7 +18,8 @@ Form8::Form8() : forms::Form("Form8", 15, 2, 20, 21) {
   active_control = List1;
 }
 
-ReturnPoints::ReturnPoints(app::App& app) : app_(app) {
+ReturnPoints::ReturnPoints(core::Core& core) : core_(core) {
+  core_.window.quick_keys.attach('R', [this] { return_command(); });
   forms::ListBox& l = list();
   l.on_got_focus = [this] {
     if (list().count() > 0 && list().list_index() < 0) list().set_list_index(0);
@@ -26,22 +29,22 @@ ReturnPoints::ReturnPoints(app::App& app) : app_(app) {
 }
 
 void ReturnPoints::push_return_point() {
-  reader::Form2& f = app_.form2();
-  if (f.retsearch->enabled) f.Label29->visible = true;
+  ReaderWindow& window = core_.window;
+  if (window.menus().return_to_start.enabled) window.show_return_count();
   for (int p = capacity; p >= 1; --p) points_[static_cast<std::size_t>(p)] = points_[static_cast<std::size_t>(p - 1)];
   ReturnPoint& now = points_[1];
-  int page_index = f.List1->list_index();
-  int chapter_index = f.List3->list_index();
-  now.book_file = app_.current_book_file;
-  now.caption = f.Label19->caption;
+  int page_index = window.selected_page();
+  int chapter_index = window.selected_chapter();
+  now.book_file = core_.state.book.current_book_file;
+  now.caption = window.return_label();
   now.page_index = static_cast<float>(page_index);
   now.chapter_index = static_cast<float>(chapter_index);
-  now.line = static_cast<float>(app_.line_marker);
+  now.line = static_cast<float>(core_.state.page.line_marker);
   now.chapter_number = static_cast<float>(chapter_index + 1);
-  now.chapter_scroll_value = static_cast<float>(f.VScroll2->value);
-  now.chapter_scroll_max = static_cast<float>(f.VScroll2->maximum);
-  now.page_record =
-      static_cast<float>(static_cast<std::int64_t>(app_.reader.first_page_before()) + page_index + 1);
+  now.chapter_scroll_value = static_cast<float>(window.chapter_bar_value());
+  now.chapter_scroll_max = static_cast<float>(window.chapter_bar_maximum());
+  now.page_record = static_cast<float>(
+      static_cast<std::int64_t>(core_.position.first_page_before()) + page_index + 1);
   points_[0] = ReturnPoint{};
   rebuild_list();
 }
@@ -64,7 +67,7 @@ void ReturnPoints::rebuild_list() {
   l.width = width;
   form8.height = height;
   l.height = height;
-  app_.form2().Label29->caption = "R-" + text::number_plain(l.count());
+  core_.window.set_return_count(l.count());
 }
 
 void ReturnPoints::clear() {
@@ -75,27 +78,21 @@ void ReturnPoints::clear() {
 void ReturnPoints::key_down(int& code, int) {
   if (code == forms::key::enter) {
     code = 0;
-    app_.ui.end_modal(form8, 1);
+    core_.ui.end_modal(form8, point_chosen);
   } else if (code == forms::key::escape) {
     code = 0;
-    app_.result_code = 27;
-    app_.ui.end_modal(form8, 0);
+    core_.ui.end_modal(form8, list_cancelled);
   }
 }
 
 void ReturnPoints::mouse_down(int button) {
   // The left button has selected the entry under the pointer by then.
-  if (button == 2) app_.result_code = 27;
-  app_.ui.end_modal(form8, button == 2 ? 0 : 1);
+  core_.ui.end_modal(form8, button == 2 ? list_cancelled : point_chosen);
 }
 
 void ReturnPoints::return_command() {
   if (list().count() == 0) return;
-  app_.ui.show_modal(form8);
-  if (app_.result_code == 27) {
-    app_.result_code = 0;
-    return;
-  }
+  if (core_.ui.show_modal(form8) == list_cancelled) return;
   return_to_point();
 }
 
@@ -123,33 +120,32 @@ void ReturnPoints::return_to_position(int position) {
 }
 
 void ReturnPoints::go_back_to(ReturnPoint target) {
-  reader::Form2& f = app_.form2();
-  forms::ListBox& l = list();
-  if (target.book_file != app_.current_book_file) {
-    int found = app_.books.installed_book_position(target.book_file);
+  ReaderWindow& window = core_.window;
+  Position& position = core_.position;
+  core::State& state = core_.state;
+  if (target.book_file != state.book.current_book_file) {
+    int found = core_.position.installed_book_position(target.book_file);
     if (found == 0) return;  // the point's book is no longer installed
-    f.List2->set_list_index(found - 1);
-    app_.books.open_book(found);
-    app_.reader.open_chapter(1);
-    app_.reader.show_page(static_cast<std::int64_t>(app_.page_base) + 1);
+    window.select_book(found - 1);
+    position.open_book_at_first_page(found);
   }
-  f.Label19->caption = target.caption;
-  if (!target.caption.empty()) f.Label19->visible = true;
+  window.set_return_label(target.caption);
+  if (!target.caption.empty()) window.show_return_label();
   using text::saturating_int;
-  app_.reader.open_chapter(saturating_int(target.chapter_number));
-  f.List1->set_list_index(saturating_int(target.page_index));
-  f.List3->set_list_index(saturating_int(target.chapter_index));
-  f.VScroll2->maximum = saturating_int(target.chapter_scroll_max);
-  f.VScroll2->value = saturating_int(target.chapter_scroll_value);
-  app_.reader.show_page(saturating_int(target.page_record));
-  app_.line_marker = saturating_int(target.line);
-  if (app_.line_marker > 0) {
-    app_.reader.set_marker_colours();
-    app_.reader.select_line();
+  position.open_chapter(saturating_int(target.chapter_number));
+  window.select_page(saturating_int(target.page_index));
+  window.select_chapter(saturating_int(target.chapter_index));
+  window.set_chapter_bar(saturating_int(target.chapter_scroll_max),
+                         saturating_int(target.chapter_scroll_value));
+  position.show_page(saturating_int(target.page_record));
+  state.page.line_marker = saturating_int(target.line);
+  if (state.page.line_marker > 0) {
+    window.set_marker_colours();
+    position.select_line();
   }
-  f.Label29->caption = "R-" + text::number_plain(l.count());
-  app_.reader.set_chapter_select_mode(false);
-  app_.search_stopped = app::flag_true;
+  window.set_return_count(list().count());
+  window.set_chapter_select_mode(false);
+  state.navigation.search_stopped = true;
 }
 
-}  // namespace search
+}  // namespace reader

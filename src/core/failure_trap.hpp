@@ -6,7 +6,7 @@
 
 #include "os/failure.hpp"
 
-namespace app {
+namespace core {
 
 // The program locations the failure traps stand at ("ErLine" in the report).
 namespace location {
@@ -44,4 +44,4 @@ decltype(auto) trapped(int where, F&& f) {
   }
 }
 
-}  // namespace app
+}  // namespace core

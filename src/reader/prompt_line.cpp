@@ -1,9 +1,9 @@
-#include "annotations/prompt_line.hpp"
+#include "reader/prompt_line.hpp"
 
 #include "forms/keys.hpp"
 #include "forms/ui.hpp"
 
-namespace annotations {
+namespace reader {
 namespace {
 
 constexpr int kYellow = 14;
@@ -54,4 +54,4 @@ std::string PromptLine::ask(std::string_view tag, std::string_view text) {
   return form6.Text1->text;
 }
 
-}  // namespace annotations
+}  // namespace reader

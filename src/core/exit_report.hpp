@@ -1,17 +1,15 @@
 #pragma once
 // The reader's single way out: the exit report. It ends the program by throwing ExitProgram,
 // which main() catches after the screen is given back to the terminal; main then prints the
-// report on the plain terminal and exits with the status.
+// report on the plain terminal and exits with the status. The exit prompt asks first.
 #include <string>
 #include <utility>
 
 #include "os/failure.hpp"
 
-namespace app {
-class App;
-}
+namespace core {
 
-namespace bookstore {
+struct Core;
 
 struct ExitProgram {
   int status = 0;      // 0 after a normal exit, 1 after a failure
@@ -20,7 +18,11 @@ struct ExitProgram {
 
 class ExitReport {
  public:
-  explicit ExitReport(app::App& app);
+  explicit ExitReport(Core& core);
+
+  // "     Exit Program" with OK and Cancel; OK ends the program normally (Q and Esc in the
+  // lists, "&Quit / Exit").
+  void confirm_exit();
 
   // Ends the program normally.
   [[noreturn]] void exit_report();
@@ -35,7 +37,7 @@ class ExitReport {
 
  private:
   std::string report_head(const os::Failure* failure) const;
-  app::App& app_;
+  Core& core_;
 };
 
-}  // namespace bookstore
+}  // namespace core

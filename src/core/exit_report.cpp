@@ -1,4 +1,4 @@
-#include "bookstore/exit_report.hpp"
+#include "core/exit_report.hpp"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -9,12 +9,16 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/app.hpp"
+#include "core/core.hpp"
+#include "core/state.hpp"
+#include "forms/ui.hpp"
+#include "os/directory.hpp"
 #include "os/text_file.hpp"
+#include "records/book_records.hpp"
 #include "text/number_text.hpp"
 #include "text/print_line.hpp"
 
-namespace bookstore {
+namespace core {
 namespace {
 
 const std::string kArrow = std::string{static_cast<char>(196), static_cast<char>(16)};
@@ -65,7 +69,12 @@ MemoryFigures memory_figures() {
 
 }  // namespace
 
-ExitReport::ExitReport(app::App& app) : app_(app) {}
+ExitReport::ExitReport(Core& core) : core_(core) {}
+
+void ExitReport::confirm_exit() {
+  if (core_.ui.message_box("     Exit Program", forms::box::ok_cancel) == forms::box::ok)
+    exit_report();
+}
 
 std::string ExitReport::report_text(const os::Failure* failure) const {
   if (failure == nullptr || failure->number() <= 0 || failure->number() == 70)
@@ -75,13 +84,14 @@ std::string ExitReport::report_text(const os::Failure* failure) const {
 
 std::string ExitReport::report_head(const os::Failure* failure) const {
   MemoryFigures mem = memory_figures();
-  float version = records::ConstPageRecord(app_.page_buffer).data_version();
+  const Discovery& discovery = core_.state.discovery;
+  float version = records::ConstPageRecord(core_.state.buffers.page).data_version();
   std::ostringstream out;
-  out << "Version " << kArrow << " " << app_.program_version << "\n";
+  out << "Version " << kArrow << " " << discovery.program_version << "\n";
   out << "\n";
-  out << "Code V " << kArrow << text::number_text(app_.expected_data_version) << " "
+  out << "Code V " << kArrow << text::number_text(discovery.expected_data_version) << " "
       << text::number_text(version) << "\n";
-  out << "Code L " << kArrow << text::number_text(app_.max_books) << "\n";
+  out << "Code L " << kArrow << text::number_text(discovery.max_books) << "\n";
   out << "\n";
   out << "Code 0T " << kArrow << text::number_text_double(mem.strings) << "\n";
   out << "Code 1F " << kArrow << text::number_text_double(mem.far_memory) << "\n";
@@ -124,10 +134,10 @@ void ExitReport::exit_report(const os::Failure& failure) {
   if (n != 75) {
     // The log only grows; a failure while writing it is not handled further, but a log this
     // run created and could not write is not left behind empty.
-    bool existed = app_.directory.find(kErrorLog).has_value();
+    bool existed = core_.directory.find(kErrorLog).has_value();
     std::filesystem::path path;
     try {
-      path = app_.directory.resolve_for_writing(kErrorLog);
+      path = core_.directory.resolve_for_writing(kErrorLog);
       os::TextOutput log(path, os::TextOutput::Mode::append);
       std::istringstream in(lines);
       for (std::string line; std::getline(in, line);) log.write_line(line);
@@ -140,4 +150,4 @@ void ExitReport::exit_report(const os::Failure& failure) {
   throw ExitProgram{1, std::move(report)};
 }
 
-}  // namespace bookstore
+}  // namespace core

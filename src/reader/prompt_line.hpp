@@ -13,7 +13,7 @@ namespace forms {
 class Ui;
 }
 
-namespace annotations {
+namespace reader {
 
 struct Form6 : forms::Form {
   Form6();
@@ -40,4 +40,4 @@ class PromptLine {
   forms::Ui& ui_;
 };
 
-}  // namespace annotations
+}  // namespace reader

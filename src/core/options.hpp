@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace core {
 
 struct Options {
   std::filesystem::path book_directory = ".";
@@ -43,4 +43,4 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 std::string usage_text();
 std::string version_text();
 
-}  // namespace app
+}  // namespace core

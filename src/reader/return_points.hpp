@@ -9,11 +9,11 @@
 
 #include "forms/form.hpp"
 
-namespace app {
-class App;
+namespace core {
+struct Core;
 }
 
-namespace search {
+namespace reader {
 
 struct Form8 : forms::Form {
   Form8();
@@ -36,12 +36,12 @@ class ReturnPoints {
  public:
   static constexpr int capacity = 19;
 
-  explicit ReturnPoints(app::App& app);
+  explicit ReturnPoints(core::Core& core);
 
   // Saves the present position as the newest point (the oldest of 19 goes) and rebuilds the
   // list.
   void push_return_point();
-  // The Return command: the list shown, then back to the point chosen.
+  // The Return command (R, a click on "R-n"): the list shown, then back to the point chosen.
   void return_command();
   // Back to the point of the list's selected item (the first when none is selected).
   void return_to_point();
@@ -58,13 +58,16 @@ class ReturnPoints {
   Form8 form8;
 
  private:
+  // The answers of the return list: a point chosen, or Esc (27, as every cancelled dialog).
+  static constexpr int point_chosen = 1;
+  static constexpr int list_cancelled = 27;
   void rebuild_list();
   void go_back_to(ReturnPoint target);
   void key_down(int& code, int shift);
   void mouse_down(int button);
-  app::App& app_;
+  core::Core& core_;
   // Positions 0 to 20 as the reader keeps them: 1..19 hold points, 0 is never filled.
   std::array<ReturnPoint, capacity + 2> points_{};
 };
 
-}  // namespace search
+}  // namespace reader

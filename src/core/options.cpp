@@ -1,4 +1,4 @@
-#include "app/options.hpp"
+#include "core/options.hpp"
 
 #include <string_view>
 #include <system_error>
@@ -6,7 +6,7 @@
 #include "os/printer.hpp"
 #include "text/strings.hpp"
 
-namespace app {
+namespace core {
 namespace {
 
 // An argument made only of slashes and the switch letters (either case), with at least one
@@ -118,4 +118,4 @@ std::string usage_text() {
 
 std::string version_text() { return "reader " READER_VERSION " (Read V-8.3)\n"; }
 
-}  // namespace app
+}  // namespace core

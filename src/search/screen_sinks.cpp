@@ -1,0 +1,144 @@
+#include "search/screen_sinks.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "core/core.hpp"
+#include "core/state.hpp"
+#include "forms/ui.hpp"
+#include "reader/position.hpp"
+#include "reader/reader_window.hpp"
+#include "search/search_windows.hpp"
+#include "text/number_text.hpp"
+#include "text/strings.hpp"
+
+namespace search {
+namespace {
+
+// Number text appended to a text: the scan writes some on every page, and a whole number
+// below 1E+07 needs no formatting beyond its digits (the general conversion costs more than
+// matching the page).
+void append_number_text(std::string& out, std::int64_t v) {
+  if (v < 0 || v >= 10'000'000) {
+    out += text::number_text(static_cast<double>(v));
+    return;
+  }
+  char digits[16];
+  digits[0] = ' ';
+  auto end = std::to_chars(digits + 1, digits + sizeof digits, v).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+const std::string& number_text_of(std::string& out, std::int64_t v) {
+  out.clear();
+  append_number_text(out, v);
+  return out;
+}
+
+constexpr char kArrow = static_cast<char>(16);  // ►
+constexpr int kMostAutoMarks = 300;
+
+}  // namespace
+
+// ---------------------------------------------------------------- what every screen shows
+
+ScreenSink::ScreenSink(core::Core& core, Form3& stop_window, int chapters)
+    : core_(core), stop_window_(stop_window), chapters_(chapters) {}
+
+void ScreenSink::begin_chapter(int c, const records::ConstChapterRecord& chapter,
+                               std::int64_t pages) {
+  reader::ReaderWindow& window = core_.window;
+  chapter_ = c;
+  first_page_before_ = chapter.first_page_before();
+  window.select_chapter(c - 1);
+  window.set_chapter_heading(window.chapter_label(c - 1));
+  window.set_chapter_bar_value(c - 1);
+  window.set_page_count_text(number_text_of(text_, pages));
+  window.set_page_bar_maximum(static_cast<int>(pages));
+  window.reset_line_colours();
+  window.set_chapter_select_mode(false);
+  chapter_title_ = text::trim(chapter.chapter_title());
+  window.set_title_line(window.selected_book_title() + " - " + chapter_title_);
+}
+
+bool ScreenSink::before_page(std::int64_t, std::int64_t index) {
+  core::State& state = core_.state;
+  reader::ReaderWindow& window = core_.window;
+  state.search.search_running = true;
+  state.navigation.suppress_chapter_mode = true;
+  core_.ui.do_events();
+  window.set_hit_colours();
+  if (stop_requested()) return false;
+  window.set_page_bar_value(static_cast<int>(index));
+  window.set_page_heading(number_text_of(text_, index));
+  return true;
+}
+
+bool ScreenSink::stop_requested() const { return core_.state.search.result_code.stop_requested(); }
+
+bool ScreenSink::show_matched(LineMask lines, bool highlight) {
+  core::State& state = core_.state;
+  state.page.line_marker = first_line(lines);
+  if (highlight) {
+    for (LineMask m = lines; m != 0; m &= m - 1) core_.window.highlight_line(std::countr_zero(m) + 1);
+  }
+  if (!stop_window_.visible) core_.ui.show(stop_window_);
+  if (lines == 0) return false;
+  total_ += line_count(lines);
+  text_.assign("Finds-").push_back(kArrow);
+  append_number_text(text_, total_);
+  if (state.search.auto_mark) append_number_text(text_, state.search.mark_list_count);
+  core_.window.set_progress_text(text_);
+  return true;
+}
+
+void ScreenSink::fill_location(std::int64_t p, records::LocationBuffer& location) const {
+  records::LocationRecord rec(location);
+  rec.set_book_file(core_.state.book.current_book_file);
+  rec.set_page_record(static_cast<float>(p));
+  // The page's index in the page list, from 0, as every location record holds it (page p is
+  // entry p - F - 1): the page list then selects the page that is shown.
+  rec.set_page_index(static_cast<float>(p - first_page_before_ - 1));
+  rec.set_chapter_index(static_cast<float>(chapter_ - 1));
+  rec.set_line_marker(static_cast<float>(core_.state.page.line_marker));
+  rec.set_chapter_number(static_cast<float>(chapter_));
+  rec.set_chapter_scroll_value(static_cast<float>(chapter_));
+  rec.set_chapter_scroll_max(static_cast<float>(chapters_));
+}
+
+// ---------------------------------------------------------------- Find: the result bar
+
+FindSink::FindSink(core::Core& core, Form3& stop_window, Form1& result_bar, int chapters)
+    : ScreenSink(core, stop_window, chapters), result_bar_(result_bar) {}
+
+bool FindSink::page_matched(std::int64_t p, PageRecordBytes page, LineMask lines) {
+  if (!show_matched(lines, true)) return true;
+  core::State& state = core_.state;
+  reader::ReaderWindow& window = core_.window;
+  state.output.print_heading = window.selected_book_title() + " - " + chapter_title_;
+  state.search.mark_from_search = true;
+  std::memcpy(state.buffers.page.data(), page.data(), state.buffers.page.size());
+  core_.position.draw_page_lines();
+  fill_location(p, state.buffers.location);
+  if (window.in_chapter_select_mode()) {
+    window.set_chapter_select_mode(false);
+    core_.ui.do_events();
+  }
+  core_.ui.show_modal(result_bar_);
+  if (state.search.marks_set_count > kMostAutoMarks) {
+    state.search.auto_mark = false;
+    state.search.marks_set_count = 0;
+  }
+  window.reset_line_colours();
+  return !stop_requested();
+}
+
+// ---------------------------------------------------------------- Word Line Count
+
+bool CountSink::page_matched(std::int64_t, PageRecordBytes, LineMask lines) {
+  show_matched(lines, false);
+  return !stop_requested();
+}
+
+}  // namespace search
