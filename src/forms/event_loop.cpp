@@ -156,6 +156,22 @@ void Ui::take_input(bool blocking) {
   start_timer_turn();
 }
 
+// After every handler a focused control that has been hidden or disabled hands the focus on:
+// to the first control of its form in tab order, or else to the top form that takes input.
+// It stands beside the loop, which runs it twice a pass, so that its common case (the focused
+// control still usable) stays a few instructions there.
+void Ui::hand_on_focus() {
+  if (focused_ == nullptr || focused_->usable()) return;
+  Control* target = nullptr;
+  if (Form* f = focused_->form(); f != nullptr && f->visible && accepts_input(*f)) {
+    auto order = f->tab_order();
+    if (!order.empty()) target = order.front();
+  }
+  for (auto it = order_.rbegin(); it != order_.rend() && target == nullptr; ++it)
+    if ((*it)->visible && accepts_input(**it)) target = preferred_control(**it);
+  if (target != nullptr && target != focused_) set_focus(*target);
+}
+
 // The one pull point: one piece of work in the fixed order (queued actions, queued focus
 // events, then the turns of input and timers), followed by the focus hand-on. Without
 // blocking it gives false at the end of a pass, when the timers have had their turn.

@@ -229,20 +229,6 @@ void Ui::set_focus(Control& control) {
   focus_events_.push_back({&control, true});
 }
 
-// A focused control that has been hidden or disabled hands the focus on: to the first control
-// of its form in tab order, or else to the top form that takes input.
-void Ui::hand_on_focus() {
-  if (focused_ == nullptr || focused_->usable()) return;
-  Control* target = nullptr;
-  if (Form* f = focused_->form(); f != nullptr && f->visible && accepts_input(*f)) {
-    auto order = f->tab_order();
-    if (!order.empty()) target = order.front();
-  }
-  for (auto it = order_.rbegin(); it != order_.rend() && target == nullptr; ++it)
-    if ((*it)->visible && accepts_input(**it)) target = preferred_control(**it);
-  if (target != nullptr && target != focused_) set_focus(*target);
-}
-
 void Ui::move_focus_in_form(bool backwards) {
   Form* form = active_form();
   if (form == nullptr) return;

@@ -1,7 +1,5 @@
 #include "output/output.hpp"
 
-#include <charconv>
-
 #include "bookstore/book_list.hpp"
 #include "core/core.hpp"
 #include "core/failure_trap.hpp"
@@ -36,14 +34,8 @@ int left_offset_from_answer(std::string_view answer) {
 }
 
 void set_counter_caption(std::string& caption, std::string_view prefix, std::int64_t n) {
-  // Number text has no exponent below 10^7; a whole number there is a blank and its digits.
-  if (n < 0 || n >= 10'000'000) {
-    caption.assign(prefix).append(" ").append(text::number_text(static_cast<double>(n)));
-    return;
-  }
-  char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  caption.assign(prefix).append("  ").append(digits, end);
+  caption.assign(prefix).push_back(' ');
+  text::append_number_text(caption, n);
 }
 
 Output::Output(core::Core& core) : core_(core), printer_(core.options.printer_target) {

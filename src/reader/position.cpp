@@ -171,7 +171,7 @@ void Position::show_page(std::int64_t r) {
     book.close();
     state.book.book_page_index = r - state.book.page_base;
     draw_page_lines();
-    window.set_page_count_text(text::number_text(window.page_count()));
+    window.set_page_count_number(window.page_count());
     window.set_page_bar(window.page_count(), window.selected_page() + 1);
     window.set_title_line(window.selected_book_title() + " - " +
                           std::string(records::ConstChapterRecord(state.buffers.directory).chapter_title()));

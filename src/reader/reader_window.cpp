@@ -6,6 +6,7 @@
 #include "forms/keys.hpp"
 #include "forms/ui.hpp"
 #include "reader/form2.hpp"
+#include "text/number_text.hpp"
 
 namespace reader {
 namespace {
@@ -21,6 +22,13 @@ ReaderMenus menus_of(Form2& f) {
 }
 
 forms::Label& line_label(Form2& f, int k) { return *f.line.at(static_cast<std::size_t>(k)); }
+
+// A caption set to `text` where the same caption is set again at every page of a scan: cleared
+// and appended, which costs less than a general assign.
+void put_text(std::string& caption, std::string_view text) {
+  caption.clear();
+  caption.append(text.data(), text.size());
+}
 
 // A value above 15 (or below 0) becomes 0, and the setting with it.
 int clamp_colour(int& value) {
@@ -132,7 +140,7 @@ void ReaderWindow::show_progress(std::string_view text) {
 }
 
 void ReaderWindow::show_progress() { form2_->Label26->visible = true; }
-void ReaderWindow::set_progress_text(std::string_view text) { form2_->Label26->caption.assign(text); }
+void ReaderWindow::set_progress_text(std::string_view text) { put_text(form2_->Label26->caption, text); }
 void ReaderWindow::hide_progress() { form2_->Label26->visible = false; }
 
 void ReaderWindow::clear_progress() {
@@ -154,7 +162,10 @@ void ReaderWindow::start_progress() {
 // ---------------------------------------------------------------- headings, counts, title
 
 void ReaderWindow::set_chapter_heading(std::string_view text) { form2_->Label20->caption = text; }
-void ReaderWindow::set_page_heading(std::string_view text) { form2_->Label22->caption.assign(text); }
+void ReaderWindow::set_page_heading_number(std::int64_t n) {
+  form2_->Label22->caption.clear();
+  text::append_number_text(form2_->Label22->caption, n);
+}
 
 void ReaderWindow::restore_headings() {
   form2_->Label20->caption = "Chap";
@@ -164,12 +175,15 @@ void ReaderWindow::restore_headings() {
 bool ReaderWindow::page_heading_enabled() const { return form2_->Label22->enabled; }
 
 void ReaderWindow::set_chapter_count_text(std::string_view text) { form2_->Label23->caption = text; }
-void ReaderWindow::set_page_count_text(std::string_view text) { form2_->Label24->caption.assign(text); }
-void ReaderWindow::set_title_line(std::string_view text) { form2_->Label21->caption.assign(text); }
+void ReaderWindow::set_page_count_number(std::int64_t n) {
+  form2_->Label24->caption.clear();
+  text::append_number_text(form2_->Label24->caption, n);
+}
+void ReaderWindow::set_title_line(std::string_view text) { put_text(form2_->Label21->caption, text); }
 std::string ReaderWindow::title_line() const { return form2_->Label21->caption; }
 
 void ReaderWindow::show_chapter_tag() { form2_->Label28->visible = true; }
-void ReaderWindow::set_chapter_tag(std::string_view tag) { form2_->Label28->caption.assign(tag); }
+void ReaderWindow::set_chapter_tag(std::string_view tag) { put_text(form2_->Label28->caption, tag); }
 void ReaderWindow::hide_chapter_tag() { form2_->Label28->visible = false; }
 
 // ---------------------------------------------------------------- the progress bars

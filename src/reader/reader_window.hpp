@@ -154,12 +154,13 @@ class ReaderWindow {
   // ---- headings, counts and the title line
   // "Chap" and "Page" above the lists; a scan shows the chapter and page it is at there.
   void set_chapter_heading(std::string_view text);
-  void set_page_heading(std::string_view text);
+  // The page a scan is at, as number text (made straight into the heading: every page sets it).
+  void set_page_heading_number(std::int64_t n);
   void restore_headings();
   // The page heading takes clicks (next page) except in chapter-select mode and the overview.
   bool page_heading_enabled() const;
   void set_chapter_count_text(std::string_view text);  // under the chapter list
-  void set_page_count_text(std::string_view text);     // under the page list
+  void set_page_count_number(std::int64_t n);          // under the page list
   void set_title_line(std::string_view text);
   std::string title_line() const;
   // The 12 characters left of the title line that the book output shows its chapters' tags in.

@@ -1,7 +1,6 @@
 #include "search/screen_sinks.hpp"
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 
 #include "core/core.hpp"
@@ -15,26 +14,6 @@
 
 namespace search {
 namespace {
-
-// Number text appended to a text: the scan writes some on every page, and a whole number
-// below 1E+07 needs no formatting beyond its digits (the general conversion costs more than
-// matching the page).
-void append_number_text(std::string& out, std::int64_t v) {
-  if (v < 0 || v >= 10'000'000) {
-    out += text::number_text(static_cast<double>(v));
-    return;
-  }
-  char digits[16];
-  digits[0] = ' ';
-  auto end = std::to_chars(digits + 1, digits + sizeof digits, v).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
-const std::string& number_text_of(std::string& out, std::int64_t v) {
-  out.clear();
-  append_number_text(out, v);
-  return out;
-}
 
 constexpr char kArrow = static_cast<char>(16);  // ►
 constexpr int kMostAutoMarks = 300;
@@ -54,7 +33,7 @@ void ScreenSink::begin_chapter(int c, const records::ConstChapterRecord& chapter
   window.select_chapter(c - 1);
   window.set_chapter_heading(window.chapter_label(c - 1));
   window.set_chapter_bar_value(c - 1);
-  window.set_page_count_text(number_text_of(text_, pages));
+  window.set_page_count_number(pages);
   window.set_page_bar_maximum(static_cast<int>(pages));
   window.reset_line_colours();
   window.set_chapter_select_mode(false);
@@ -71,7 +50,7 @@ bool ScreenSink::before_page(std::int64_t, std::int64_t index) {
   window.set_hit_colours();
   if (stop_requested()) return false;
   window.set_page_bar_value(static_cast<int>(index));
-  window.set_page_heading(number_text_of(text_, index));
+  window.set_page_heading_number(index);
   return true;
 }
 
@@ -87,8 +66,8 @@ bool ScreenSink::show_matched(LineMask lines, bool highlight) {
   if (lines == 0) return false;
   total_ += line_count(lines);
   text_.assign("Finds-").push_back(kArrow);
-  append_number_text(text_, total_);
-  if (state.search.auto_mark) append_number_text(text_, state.search.mark_list_count);
+  text::append_number_text(text_, total_);
+  if (state.search.auto_mark) text::append_number_text(text_, state.search.mark_list_count);
   core_.window.set_progress_text(text_);
   return true;
 }

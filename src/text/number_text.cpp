@@ -1,5 +1,6 @@
 #include "text/number_text.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,17 @@ bool is_digit(char c) {
 
 std::string number_text(double v) {
   return format_number(static_cast<double>(static_cast<float>(v)), 7, 'E', 7);
+}
+
+void append_number_text(std::string& out, std::int64_t v) {
+  if (v < 0 || v >= 10'000'000) {
+    out += number_text(static_cast<double>(v));
+    return;
+  }
+  char digits[16];
+  digits[0] = ' ';
+  auto end = std::to_chars(digits + 1, digits + sizeof digits, v).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 std::string number_text_double(double v) {

@@ -5,6 +5,7 @@
 // minus sign when it is, never with a trailing blank; whole values have no decimal point, a
 // value below 1 has no leading zero (" .5", "-.25"), and magnitudes of 1E+07 and more (1D+16
 // for double precision) or below .01 are written with an exponent (" 1.234568E+07", " 1E-03").
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace text {
 // The value as a single-precision variable holds it (rounded to float first), at most 7
 // significant digits.
 std::string number_text(double v);
+
+// number_text of a whole number appended to `out`. The scans write some on every page (the page
+// they are at, a counter): below 1E+07 a whole number needs nothing beyond its digits, which
+// costs far less than the general conversion.
+void append_number_text(std::string& out, std::int64_t v);
 
 // The same for double-precision variables: up to 16 significant digits, "D" as the exponent
 // letter, exponent form from 1D+16.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -36,6 +38,18 @@ TEST(NumberText, SinglePrecision) {
       {-1e39, "-INF"},
   };
   for (const Case& c : cases) EXPECT_EQ(text::number_text(c.value), c.text) << c.value;
+}
+
+// The quick form for whole numbers writes what the general one writes, on both sides of where
+// it stops taking the quick way (1E+07), and appends.
+TEST(NumberText, WholeNumbersAppended) {
+  for (std::int64_t v : {std::int64_t{0}, std::int64_t{7}, std::int64_t{9'999'999},
+                         std::int64_t{10'000'000}, std::int64_t{12'345'678}, std::int64_t{-5},
+                         std::int64_t{-12'345'678}}) {
+    std::string out = "Page-";
+    text::append_number_text(out, v);
+    EXPECT_EQ(out, "Page-" + text::number_text(static_cast<double>(v))) << v;
+  }
 }
 
 TEST(NumberText, DoublePrecision) {
