@@ -65,6 +65,7 @@ int ReaderWindow::page_count() const { return form2_->List1->count(); }
 int ReaderWindow::selected_page() const { return form2_->List1->list_index(); }
 void ReaderWindow::select_page(int index) { form2_->List1->set_list_index(index); }
 std::string ReaderWindow::selected_page_label() const { return form2_->List1->text(); }
+std::string ReaderWindow::page_label(int index) const { return form2_->List1->item(index); }
 
 void ReaderWindow::empty_page_list() {
   forms::ListBox& l = *form2_->List1;

@@ -98,6 +98,7 @@ class ReaderWindow {
   int selected_page() const;  // from 0; −1 none
   void select_page(int index);
   std::string selected_page_label() const;
+  std::string page_label(int index) const;
   // Emptied as the search does before its scan (hidden while it is cleared).
   void empty_page_list();
   void focus_page_list();

@@ -18,24 +18,6 @@ std::vector<std::string> items(const forms::ListBox& list) {
   return out;
 }
 
-std::vector<std::string> chapter_labels(const reader::ReaderWindow& w) {
-  std::vector<std::string> out;
-  for (int i = 0; i < w.chapter_count(); ++i) out.push_back(w.chapter_label(i));
-  return out;
-}
-
-// The page list's entries, read by selecting each in turn; the selection is put back.
-std::vector<std::string> page_labels(reader::ReaderWindow& w) {
-  const int selected = w.selected_page();
-  std::vector<std::string> out;
-  for (int i = 0; i < w.page_count(); ++i) {
-    w.select_page(i);
-    out.push_back(w.selected_page_label());
-  }
-  w.select_page(selected);
-  return out;
-}
-
 // The cells of `row` from column `left` on drawn in the colours of that first cell: across a
 // list's highlighted entry, the list's width on the screen.
 int same_colours_from(const forms::Screen& s, int row, int left) {

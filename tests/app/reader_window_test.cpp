@@ -26,24 +26,6 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::vector<std::string> chapter_labels(const reader::ReaderWindow& w) {
-  std::vector<std::string> out;
-  for (int i = 0; i < w.chapter_count(); ++i) out.push_back(w.chapter_label(i));
-  return out;
-}
-
-// The page list's entries, read by selecting each in turn; the selection is put back.
-std::vector<std::string> page_labels(reader::ReaderWindow& w) {
-  const int selected = w.selected_page();
-  std::vector<std::string> out;
-  for (int i = 0; i < w.page_count(); ++i) {
-    w.select_page(i);
-    out.push_back(w.selected_page_label());
-  }
-  w.select_page(selected);
-  return out;
-}
-
 // Every text line as the labels hold it and as the screen shows it.
 void expect_lines(ScriptedReader& r, const std::vector<std::string>& lines) {
   const reader::ReaderWindow& w = r.app().window;

@@ -29,6 +29,18 @@ std::string cells(const forms::Screen& screen, int row, int from, int to) {
   return out;
 }
 
+std::vector<std::string> chapter_labels(const reader::ReaderWindow& window) {
+  std::vector<std::string> out;
+  for (int i = 0; i < window.chapter_count(); ++i) out.push_back(window.chapter_label(i));
+  return out;
+}
+
+std::vector<std::string> page_labels(const reader::ReaderWindow& window) {
+  std::vector<std::string> out;
+  for (int i = 0; i < window.page_count(); ++i) out.push_back(window.page_label(i));
+  return out;
+}
+
 std::string ScriptedReader::text_line(int k) const { return cells(script.screen(), 3 + k, 17, 76); }
 
 }  // namespace testing_support

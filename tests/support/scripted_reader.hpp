@@ -3,6 +3,7 @@
 // books, queues keys and checks, runs, and reads the screen and the files afterwards.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "forms/script/script_backend.hpp"
@@ -45,5 +46,9 @@ class ScriptedReader {
 
 // The cells of a row between two columns (inclusive) of a screen, as UTF-8.
 std::string cells(const forms::Screen& screen, int row, int from, int to);
+
+// The entries of the reader window's chapter list and page list.
+std::vector<std::string> chapter_labels(const reader::ReaderWindow& window);
+std::vector<std::string> page_labels(const reader::ReaderWindow& window);
 
 }  // namespace testing_support
