@@ -16,7 +16,7 @@ void MenuItem::attach(std::function<void()> action) {
   action_ = std::move(action);
 }
 
-char MenuItem::access_letter() const {
+char MenuItem::access_character() const {
   auto amp = caption.find('&');
   if (amp == std::string::npos || amp + 1 >= caption.size()) return 0;
   char c = caption[amp + 1];

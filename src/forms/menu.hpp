@@ -29,8 +29,9 @@ class MenuItem {
   const std::function<void()>& action() const { return action_; }
 
   bool separator() const { return caption == "-"; }
-  // The access letter (upper case) of "&Help" is 'H'; 0 when there is none.
-  char access_letter() const;
+  // The access character of "&Help" is 'H' (letters in upper case), of "&2 - Comment" and
+  // "&12Notes" the digit '2' and '1'; 0 when there is none.
+  char access_character() const;
   // The caption without its "&".
   std::string plain_caption() const;
 

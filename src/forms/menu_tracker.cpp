@@ -66,7 +66,7 @@ bool Ui::menu_shortcut(const KeyEvent& key) {
   bool alt_letter = (key.shift & shift_state::alt) != 0 && key.code >= 'A' && key.code <= 'Z';
   if (alt_letter) {
     for (std::size_t i = 0; i < menus.size(); ++i) {
-      if (menus[i]->visible && menus[i]->enabled && menus[i]->access_letter() == key.code) {
+      if (menus[i]->visible && menus[i]->enabled && menus[i]->access_character() == key.code) {
         open_menu_at(static_cast<int>(i));
         return true;
       }
@@ -159,15 +159,27 @@ bool Ui::menu_key(const KeyEvent& key) {
     menu_shortcut(key);
     return true;
   }
-  if (key.code >= 'A' && key.code <= 'Z') {
-    for (auto& item : menu.items()) {
-      if (item->selectable() && item->access_letter() == key.code) {
-        pick_menu_item(*item);
-        return true;
-      }
-    }
-  }
+  bool access_key = (key.code >= 'A' && key.code <= 'Z') || (key.code >= '0' && key.code <= '9');
+  if (access_key && (key.shift & shift_state::ctrl) == 0) pick_by_access_character(menu, key.code);
   return true;  // other keys do nothing while a menu is open
+}
+
+// A letter or digit in an open menu picks the item it is the access character of ("&2 -
+// Comment"). When several items share it (information files "&12Notes" and "&1Intro"), each
+// press moves the selection on to the next of them, and Enter picks.
+void Ui::pick_by_access_character(MenuItem& menu, int ch) {
+  const auto& items = menu.items();
+  std::vector<int> matching;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i]->selectable() && items[i]->access_character() == ch)
+      matching.push_back(static_cast<int>(i));
+  if (matching.empty()) return;
+  if (matching.size() == 1) {
+    pick_menu_item(*items[static_cast<std::size_t>(matching.front())]);
+    return;
+  }
+  auto next = std::upper_bound(matching.begin(), matching.end(), menu_item_);
+  menu_item_ = next == matching.end() ? matching.front() : *next;
 }
 
 bool Ui::menu_mouse(const MouseEvent& mouse) {

@@ -220,6 +220,7 @@ class Ui : public ScreenAccess {
   void close_menu();
   void pick_menu_item(MenuItem& item);
   void move_menu_selection(int step);
+  void pick_by_access_character(MenuItem& menu, int ch);
   void draw_menu_bar(const Form& form);
   void draw_drop_down(const Form& form);
 

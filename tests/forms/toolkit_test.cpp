@@ -94,6 +94,54 @@ TEST_F(Fixture, MenuByAltLetterAndByShortcut) {
   EXPECT_EQ(log, (std::vector<std::string>{"help", "quit", "list 116"}));
 }
 
+// In an open menu a letter or a digit picks the item whose access character it is: the comment
+// sets "&1 - Comment" ... and the information files "&12Notes" open by their digit. Items that
+// share one (12NOTES.UXT and 1INTRO.UXT both give "1") take the selection in turn, Enter picks.
+TEST(MenuAccessKeys, LettersAndDigitsPickTheirItems) {
+  struct Case {
+    std::vector<std::string> keys;  // after the menu has opened
+    std::vector<std::string> picked;
+  };
+  const Case cases[] = {
+      {{"2"}, {"comment 2"}},
+      {{"c"}, {"comment C"}},
+      {{"7"}, {}},  // a hidden item
+      {{"9"}, {}},  // a disabled one
+      {{"Right", "2"}, {}},  // no item of the information menu has it
+      {{"Right", "i"}, {"Index"}},
+      {{"Right", "1", "Enter"}, {"12Notes"}},
+      {{"Right", "1", "1", "Enter"}, {"1Intro"}},
+      {{"Right", "1", "1", "1", "Enter"}, {"12Notes"}},
+      {{"Right", "3"}, {"3Maps"}},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& k : c.keys) keys += k + " ";
+    SCOPED_TRACE(keys);
+    Scene scene;
+    std::vector<std::string>& log = scene.log;
+    auto& comments = scene.main.menu_bar().add_menu("mencoment", "&Cmnts");
+    const char* captions[] = {"&C - Comment", "&1 - Comment", "&2 - Comment", "&7 - Comment",
+                              "&9 - Comment"};
+    for (int i = 0; i < 5; ++i) {
+      std::string shown = std::string("comment ") + captions[i][1];
+      comments.add("mentarray", captions[i], 0, i).attach([&log, shown] { log.push_back(shown); });
+    }
+    comments.find("mentarray", 3)->visible = false;
+    comments.find("mentarray", 4)->enabled = false;
+    auto& info = scene.main.menu_bar().add_menu("infofiles", "&Information");
+    for (const char* name : {"&Index", "&12Notes", "&1Intro", "&3Maps"}) {
+      std::string shown = std::string(name).substr(1);
+      info.add("mnufilearray", name).attach([&log, shown] { log.push_back(shown); });
+    }
+    scene.list->on_key_down = [&log](int& code, int) { log.push_back("list " + std::to_string(code)); };
+    scene.script.key("Alt+C");
+    for (const std::string& k : c.keys) scene.script.key(k);
+    run_script(scene.ui);
+    EXPECT_EQ(log, c.picked);
+  }
+}
+
 TEST_F(Fixture, DefaultAndCancelButtons) {
   Form dialog("Dialog", 10, 5, 40, 10);
   auto& text = dialog.add<TextBox>("Text1", 1, 1, 20);
