@@ -97,7 +97,7 @@ TEST_F(TerminalTest, GlyphsInUnicodeOrAscii) {
     const char* locale;
     const char* glyphs;
   };
-  for (const Case& c : {Case{"C.UTF-8", kGlyphs}, Case{"C", "o * + S > - # # #"}}) {
+  for (const Case& c : {Case{"C.UTF-8", kGlyphs}, Case{"C", "@ * + $ > - # % @"}}) {
     SCOPED_TRACE(c.locale);
     TmuxSession t(probe("tmux-256color", {{"LC_ALL", c.locale}}));
     EXPECT_TRUE(t.wait_until([&](const std::string& s) { return row(s, 2) == c.glyphs; }))

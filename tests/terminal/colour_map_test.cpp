@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <vector>
 
 #include "forms/terminal/glyphs.hpp"
 
@@ -135,9 +137,39 @@ TEST(Glyphs, AsciiForEveryByte) {
   }
   const std::pair<unsigned char, char> spots[] = {
       {0x82, 'e'}, {0x9A, 'U'}, {0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xDB, '#'},
-      {16, '>'},   {21, 'S'},   {0xFF, ' '},
+      {16, '>'},   {21, '$'},   {0xFF, ' '},
   };
   for (auto [b, c] : spots) EXPECT_EQ(ascii_glyph(b), c) << static_cast<int>(b);
+}
+
+// Glyphs the reader draws beside each other keep their ASCII stand-ins apart, and the flags
+// inside a line of book text stand apart from its words and from the "]" that ends a link.
+TEST(Glyphs, AsciiKeepsNeighboursApart) {
+  struct Group {
+    const char* where;
+    std::vector<unsigned char> glyphs;
+    bool no_letters_or_digits;
+  };
+  const Group groups[] = {
+      {"scroll bar: arrows, track, thumb", {24, 25, 176, 219}, false},
+      {"shades", {176, 177, 178, 219}, false},
+      {"overview: grid line, bar, book mark, return mark, reader's place", {196, 178, 219, 16, 8}, false},
+      {"chart navigator: page mark, cursor", {197, 219}, false},
+      {"option button: chosen, not chosen", {7, ' '}, false},
+      {"link and comment flags in a text line: 21, 4, 3, 1, ']'", {21, 4, 3, 1, ']', ' '}, true},
+  };
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.where);
+    for (std::size_t i = 0; i < g.glyphs.size(); ++i) {
+      char a = ascii_glyph(g.glyphs[i]);
+      if (g.no_letters_or_digits) {
+        EXPECT_FALSE(std::isalnum(static_cast<unsigned char>(a))) << static_cast<int>(g.glyphs[i]) << " as " << a;
+      }
+      for (std::size_t j = i + 1; j < g.glyphs.size(); ++j)
+        EXPECT_NE(a, ascii_glyph(g.glyphs[j]))
+            << static_cast<int>(g.glyphs[i]) << " and " << static_cast<int>(g.glyphs[j]) << " as " << a;
+    }
+  }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 namespace forms::terminal {
 namespace {
 
-// One row of 16 per line, in code page order.
+// One row of 16 per line, in code page order. Glyphs that stand side by side keep apart: the
+// scroll bar's thumb (█ #) from its track (░ :), the overview's bars (▓ %) from its marks (█ #)
+// and the reader's place (◘ @). The flags inside book text (§ $, ♦ +, ♥ *, ☺ @) are no letter or
+// digit, so a link "§Second]" does not read as a word "SSecond]".
 constexpr std::string_view kAscii =
-    " oo*+**o#o#mfdd*"  // 00
-    "><|!PS-|^v><L-^v"  // 10
+    " @o*+**o@o#mfdd*"  // 00
+    "><|!P$-|^v><L-^v"  // 10
     " !\"#$%&'()*+,-./"  // 20
     "0123456789:;<=>?"  // 30
     "@ABCDEFGHIJKLMNO"  // 40
@@ -18,7 +21,7 @@ constexpr std::string_view kAscii =
     "CueaaaaceeeiiiAA"  // 80
     "EaAooouuyOUoLOxf"  // 90
     "aiounNao?R-%%!<>"  // A0
-    "###|+AAAc+|++cY+"  // B0
+    ":=%|+AAAc+|++cY+"  // B0
     "++++-+aA+++++=+*"  // C0
     "dDEEEiIII++##|I#"  // D0
     "OBOOoOupPUUUyY-'"  // E0
