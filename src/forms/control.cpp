@@ -106,6 +106,18 @@ void Control::default_mouse_down(Ui&, int, int, int) {}
 bool Control::default_mouse_wheel(Ui&, int) { return false; }
 bool Control::cursor_position(int&, int&) const { return false; }
 
+void Control::selected_colours(int& fore, int& back) const {
+  const Form* f = form();
+  if (f == nullptr || f->loaded_in_ == nullptr) {
+    fore = back_colour;
+    back = fore_colour;
+    return;
+  }
+  const auto& settings = f->loaded_in_->display_settings;
+  fore = settings[display::selected_fore];
+  back = settings[display::selected_back];
+}
+
 // ---------------------------------------------------------------- Label
 
 Label::Label(std::string name, int left_, int top_, int width_, int height_, Align align_)
@@ -390,6 +402,19 @@ TextBox::TextBox(std::string name, int left_, int top_, int width_, int height_)
 void TextBox::set_text(std::string value) {
   text = std::move(value);
   caret = text.size();
+  selection_length_ = 0;
+}
+
+void TextBox::select(std::size_t start, std::size_t length) {
+  selection_start_ = std::min(start, text.size());
+  selection_length_ = std::min(length, text.size() - selection_start_);
+  caret = selection_start_ + selection_length_;
+}
+
+std::size_t TextBox::selection_start() const { return std::min(selection_start_, text.size()); }
+
+std::size_t TextBox::selection_length() const {
+  return std::min(selection_length_, text.size() - selection_start());
 }
 
 int TextBox::inner_width() const { return std::max(1, framed ? width - 2 : width); }
@@ -408,8 +433,19 @@ void TextBox::draw(Screen& screen) const {
   }
   std::size_t from = scroll_for_caret();
   std::string_view shown = from < text.size() ? std::string_view(text).substr(from) : "";
-  screen.write_text(client_screen_left(), client_screen_top(), fit_text(shown, inner_width()),
-                    fore_colour, back_colour);
+  int col = client_screen_left();
+  int row = client_screen_top();
+  screen.write_text(col, row, fit_text(shown, inner_width()), fore_colour, back_colour);
+  std::size_t length = selection_length();
+  if (length == 0) return;
+  int fore = 0;
+  int back = 0;
+  selected_colours(fore, back);
+  // The selected characters that are in view, over what was just written.
+  std::size_t first = std::max(selection_start(), from);
+  std::size_t last = std::min(selection_start() + length, from + static_cast<std::size_t>(inner_width()));
+  for (std::size_t i = first; i < last; ++i)
+    screen.put(col + static_cast<int>(i - from), row, static_cast<unsigned char>(text[i]), fore, back);
 }
 
 bool TextBox::cursor_position(int& col, int& row) const {
@@ -420,6 +456,14 @@ bool TextBox::cursor_position(int& col, int& row) const {
 
 bool TextBox::default_key_down(Ui&, int code, int) {
   caret = std::min(caret, text.size());
+  switch (code) {
+    case key::left:
+    case key::right:
+    case key::home:
+    case key::end:
+    case key::del: selection_length_ = 0; break;
+    default: break;
+  }
   switch (code) {
     case key::left: if (caret > 0) --caret; return true;
     case key::right: if (caret < text.size()) ++caret; return true;
@@ -433,10 +477,16 @@ bool TextBox::default_key_down(Ui&, int code, int) {
 bool TextBox::default_key_press(Ui&, int ch) {
   caret = std::min(caret, text.size());
   if (ch == 8) {
+    selection_length_ = 0;
     if (caret > 0) text.erase(--caret, 1);
     return true;
   }
   if (ch < 32 || ch > 255 || ch == 127) return false;
+  if (std::size_t length = selection_length(); length > 0) {
+    caret = selection_start();
+    text.erase(caret, length);
+    selection_length_ = 0;
+  }
   if (text.size() >= max_length) return true;
   text.insert(caret++, 1, static_cast<char>(ch));
   return true;

@@ -101,6 +101,9 @@ class Control {
 
  protected:
   void draw_children(Screen& screen) const;
+  // The colours of selected text, as the display settings of the toolkit that has the form
+  // loaded give them; the control's own colours swapped when the form is not loaded.
+  void selected_colours(int& fore, int& back) const;
 
  private:
   void adopt(std::unique_ptr<Control> child);
@@ -216,6 +219,10 @@ class CommandButton : public Control {
   bool default_key_down(Ui& ui, int code, int shift) override;
 };
 
+// A one-line text box. It may hold a selection, a run of its characters shown in the selected
+// colours of the toolkit's display settings: a typed character replaces the run, and every other
+// key leaves the text as it is, drops the selection and does its usual work (Home, End, Left,
+// Right move the caret, Backspace and Del take one character).
 class TextBox : public Control {
  public:
   TextBox(std::string name, int left, int top, int width, int height = 1);
@@ -226,7 +233,15 @@ class TextBox : public Control {
   int client_left_offset() const override { return framed ? 1 : 0; }
   int client_top_offset() const override { return framed ? 1 : 0; }
   bool focusable() const override { return true; }
+  // The new text, the caret after it, nothing selected.
   void set_text(std::string value);
+  // Selects `length` characters from `start` (cut to the text); the caret goes to its end.
+  void select(std::size_t start, std::size_t length);
+  void select_all() { select(0, text.size()); }
+  void clear_selection() { selection_length_ = 0; }
+  // The selection as it stands in the text (code may have changed the text meanwhile).
+  std::size_t selection_start() const;
+  std::size_t selection_length() const;
   void draw(Screen& screen) const override;
   bool default_key_down(Ui& ui, int code, int shift) override;
   bool default_key_press(Ui& ui, int ch) override;
@@ -235,6 +250,8 @@ class TextBox : public Control {
  private:
   int inner_width() const;
   std::size_t scroll_for_caret() const;
+  std::size_t selection_start_ = 0;
+  std::size_t selection_length_ = 0;
 };
 
 // A picture box keeps its own drawing (a grid of cells the size of its inside) and prints

@@ -77,6 +77,9 @@ void Search::dialog_key_press(int& ch) {
 
 std::string Search::show_dialog() {
   form9.active_control = form9.Text1;
+  // The text kept from the last search shows selected: typing replaces it, the editing keys
+  // keep it.
+  form9.Text1->select_all();
   core_.ui.show_modal(form9);
   return form9.Text1->text;
 }

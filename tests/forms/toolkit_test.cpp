@@ -142,6 +142,66 @@ TEST(MenuAccessKeys, LettersAndDigitsPickTheirItems) {
   }
 }
 
+// A text box holding a selected text: a typed character replaces it, the editing keys keep the
+// text and work on it as if nothing were selected, and other control keys leave it selected.
+// The selected characters show in the selected colours of the display settings.
+TEST(TextBoxSelection, TypingReplacesItAndEditingKeysKeepIt) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string text;
+    bool still_selected;
+  };
+  const Case cases[] = {
+      {{"t", "h", "e"}, "the", false},
+      {{"Space"}, " ", false},
+      {{"Home", "x"}, "xmarker", false},
+      {{"End", "x"}, "markerx", false},
+      {{"Left", "x"}, "markexr", false},
+      {{"Right", "x"}, "markerx", false},
+      {{"Backspace"}, "marke", false},
+      {{"Backspace", "x"}, "markex", false},
+      {{"Del"}, "marker", false},
+      {{"Del", "x"}, "markerx", false},
+      {{"Home", "Del"}, "arker", false},
+      {{"Ctrl+A"}, "marker", true},
+      {{"Up"}, "marker", true},
+      {{"Ctrl+A", "x"}, "x", false},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& k : c.keys) keys += k + " ";
+    SCOPED_TRACE(keys);
+    Scene scene;
+    scene.ui.display_settings[display::selected_fore] = 14;
+    scene.ui.display_settings[display::selected_back] = 4;
+    Form dialog("Dialog", 10, 5, 40, 10);
+    auto& text = dialog.add<TextBox>("Text1", 1, 1, 20);
+    text.fore_colour = 0;
+    text.back_colour = 7;
+    text.set_text("marker");
+    text.select_all();
+    dialog.active_control = &text;
+    scene.ui.show(dialog);
+    auto colours = [](const Screen& s, int col) {
+      Cell cell = s.get(col, 6);
+      return std::pair<int, int>(cell.fore, cell.back);
+    };
+    scene.script.check([&](const Screen& s) {
+      EXPECT_EQ(s.row_utf8(6).substr(11, 8), "marker  ");
+      for (int col = 11; col < 17; ++col) EXPECT_EQ(colours(s, col), std::make_pair(14, 4)) << col;
+      EXPECT_EQ(colours(s, 17), std::make_pair(0, 7));
+    });
+    for (const std::string& k : c.keys) scene.script.key(k);
+    scene.script.check([&](const Screen& s) {
+      EXPECT_EQ(text.text, c.text);
+      EXPECT_EQ(text.selection_length() > 0, c.still_selected);
+      std::pair<int, int> expected = c.still_selected ? std::make_pair(14, 4) : std::make_pair(0, 7);
+      EXPECT_EQ(colours(s, 11), expected);
+    });
+    run_script(scene.ui);
+  }
+}
+
 TEST_F(Fixture, DefaultAndCancelButtons) {
   Form dialog("Dialog", 10, 5, 40, 10);
   auto& text = dialog.add<TextBox>("Text1", 1, 1, 20);

@@ -321,6 +321,49 @@ TEST(Find, EscInTheDialogSearchesNothingAndEmptiesTheText) {
   EXPECT_FALSE(r.app().window.return_count_shown());
 }
 
+// The text kept from the last search shows selected when the dialog opens again: a printable key
+// replaces it, the editing keys keep it and edit it, Enter alone searches it again.
+TEST(SearchDialog, KeptTextShowsSelected) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string searched;
+  };
+  const Case cases[] = {
+      {{}, "nowhere"},
+      {{"t", "h", "e"}, "the"},
+      {{"End", "x"}, "nowherex"},
+      {{"Home", "x"}, "xnowhere"},
+      {{"Left", "Left", "x"}, "nowhexre"},
+      {{"Right", "x"}, "nowherex"},
+      {{"Backspace"}, "nowher"},
+      {{"Del", "x"}, "nowherex"},
+      {{"Home", "Del"}, "owhere"},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& k : c.keys) keys += k + " ";
+    SCOPED_TRACE(keys);
+    ScriptedReader r;
+    write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {2}, {}));
+    find(r, "nowhere");
+    r.script.key("Enter");
+    r.script.key("F");
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_EQ(cells(s, 15, 6, 13), "nowhere ");
+      for (int col = 6; col < 13; ++col) {
+        EXPECT_EQ(s.get(col, 15).fore, 14) << col;  // the selected colours of the colour schemes
+        EXPECT_EQ(s.get(col, 15).back, 4) << col;
+      }
+      EXPECT_EQ(s.get(13, 15).back, 7);
+    });
+    for (const std::string& k : c.keys) r.script.key(k);
+    r.script.key("Enter");
+    EXPECT_FALSE(r.run().exited);
+    EXPECT_EQ(r.app().search().form9.Text1->text, c.searched);
+    EXPECT_EQ(return_label(r.script.screen()), shown("S\xC4\x10\xB3" + c.searched + "\xB3", 23));
+  }
+}
+
 // A book cut short while the search waits at a hit: the scan goes on over what is left (the
 // pages past the new end read as blank, so the later hit is not found), and back at the start
 // the reader notices the change and reads the books afresh. The shortened file is no book any
