@@ -614,6 +614,12 @@ void OptionButton::default_mouse_down(Ui&, int button, int, int) {
   if (button == 1) select();
 }
 
+bool OptionButton::cursor_position(int& col, int& row) const {
+  col = screen_left() + 1;
+  row = screen_top();
+  return true;
+}
+
 // ---------------------------------------------------------------- DriveList
 
 DriveList::DriveList(std::string name, int left_, int top_, int width_, int height_)

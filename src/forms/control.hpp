@@ -300,6 +300,8 @@ class OptionButton : public Control {
   void draw(Screen& screen) const override;
   bool default_key_down(Ui& ui, int code, int shift) override;
   void default_mouse_down(Ui& ui, int button, int x, int y) override;
+  // The cursor stands on the mark, "(•)", while the option has the focus.
+  bool cursor_position(int& col, int& row) const override;
 };
 
 // The drive chooser: its value begins with the drive letter and ":".

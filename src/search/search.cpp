@@ -51,14 +51,21 @@ Search::Search(core::Core& core, annotations::Marks& marks, output::Output& outp
 
 void Search::wire_dialog() {
   form9.Text1->on_key_press = [this](int& ch) { dialog_key_press(ch); };
-  // A key on one of the choices sends the focus back to the text, and the key with it: typing
-  // goes on in the text, and Enter or Esc there closes the dialog.
+  // A key on one of the choices sends the focus back to the text. Tab and Shift+Tab are not
+  // such keys: they go on to the next choice in the tab order, so every choice can be reached
+  // from the keyboard. Space chooses the option and goes no further; Enter and Esc close the
+  // dialog as in the text; a printable character goes on into the text, so typing goes on
+  // there; other control keys (Backspace, Ctrl+letter) are dropped.
   for (forms::OptionButton* o : {form9.Option1, form9.Option2, form9.Option3, form9.Option4,
                                  form9.Option5, form9.Option6}) {
-    o->on_key_down = [this](int&, int) { core_.ui.set_focus(*form9.Text1); };
+    o->on_key_down = [this](int& code, int shift) {
+      bool tab = code == forms::key::tab && (shift & ~forms::shift_state::shift) == 0;
+      if (!tab) core_.ui.set_focus(*form9.Text1);
+    };
     o->on_key_press = [this](int& ch) {
       dialog_key_press(ch);
-      if (ch != 0) form9.Text1->default_key_press(core_.ui, ch);
+      bool printable = ch > forms::key::space && ch != forms::key::del && ch <= 255;
+      if (printable) form9.Text1->default_key_press(core_.ui, ch);
       ch = 0;
     };
   }

@@ -321,6 +321,75 @@ TEST(Find, EscInTheDialogSearchesNothingAndEmptiesTheText) {
   EXPECT_FALSE(r.app().window.return_count_shown());
 }
 
+// The dialog from the keyboard: Tab and Shift+Tab go through the choices in their tab order with
+// the cursor on the mark of the one that has the focus, Space chooses it and sends the focus back
+// to the text without typing a blank, a printable key on a choice goes on into the text, and
+// other control keys never reach it.
+TEST(SearchDialog, ChoicesFromTheKeyboard) {
+  enum Focus { text, normal, auto_mark, beginning, current_location, all_books, current_book };
+  struct Case {
+    std::vector<std::string> keys;  // after "kludge" is typed
+    Focus focus;
+    std::string text;
+    bool auto_mark, current_location, all_books;  // chosen at the end
+  };
+  const Case cases[] = {
+      {{"Tab"}, normal, "kludge", false, false, false},
+      {{"Tab", "Space"}, text, "kludge", false, false, false},
+      {{"Tab", "Tab"}, auto_mark, "kludge", false, false, false},
+      {{"Tab", "Tab", "Space"}, text, "kludge", true, false, false},
+      {{"Tab", "Tab", "Tab"}, beginning, "kludge", false, false, false},
+      {{"Tab", "Tab", "Tab", "Tab", "Space"}, text, "kludge", false, true, false},
+      {{"Tab", "Tab", "Tab", "Tab", "Tab"}, all_books, "kludge", false, false, false},
+      {{"Tab", "Tab", "Tab", "Tab", "Tab", "Space"}, text, "kludge", false, false, true},
+      {{"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}, current_book, "kludge", false, false, false},
+      {{"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}, text, "kludge", false, false, false},
+      {{"Shift+Tab"}, current_book, "kludge", false, false, false},
+      {{"Shift+Tab", "Shift+Tab", "Space"}, text, "kludge", false, false, true},
+      {{"Tab", "Tab", "Shift+Tab"}, normal, "kludge", false, false, false},
+      {{"Tab", "s"}, text, "kludges", false, false, false},
+      {{"Tab", "Tab", "Space", "s"}, text, "kludges", true, false, false},
+      {{"Tab", "Backspace"}, text, "kludge", false, false, false},
+      {{"Tab", "Ctrl+A"}, text, "kludge", false, false, false},
+      {{"Tab", "Down"}, text, "kludge", false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& k : c.keys) keys += k + " ";
+    SCOPED_TRACE(keys);
+    ScriptedReader r;
+    write_book(r.dir.path(), needle_book("DATA.ABC", "Hits", {2}, {}));
+    find(r, "kludge");
+    for (const std::string& k : c.keys) r.script.key(k);
+    r.script.check([&](const forms::Screen& s) {
+      search::Form9& dialog = r.app().search().form9;
+      forms::Control* const controls[] = {dialog.Text1,   dialog.Option1, dialog.Option2,
+                                          dialog.Option3, dialog.Option4, dialog.Option5,
+                                          dialog.Option6};
+      EXPECT_EQ(r.ui().focused(), controls[c.focus]) << r.ui().focused()->name();
+      EXPECT_EQ(dialog.Text1->text, c.text);
+      EXPECT_EQ(dialog.auto_mark_chosen(), c.auto_mark);
+      EXPECT_EQ(dialog.current_location_chosen(), c.current_location);
+      EXPECT_EQ(dialog.all_books_chosen(), c.all_books);
+      // The cursor: on the mark of the focused choice, or after the text.
+      struct Cell {
+        int col, row;
+      };
+      const Cell cursor[] = {{6 + static_cast<int>(c.text.size()), 15},
+                             {8, 11}, {kAutoMarkCol, kAutoMarkRow}, {28, 11},
+                             {kCurrentLocationCol, kCurrentLocationRow},
+                             {kAllBooksCol, kAllBooksRow}, {53, 11}};
+      EXPECT_EQ(s.cursor_shape(), forms::CursorShape::thin);
+      EXPECT_EQ(s.cursor_col(), cursor[c.focus].col);
+      EXPECT_EQ(s.cursor_row(), cursor[c.focus].row);
+    });
+    // Enter searches for the text as it is, from a choice too.
+    r.script.key("Enter");
+    EXPECT_FALSE(r.run().exited);
+    EXPECT_EQ(return_label(r.script.screen()), shown("S\xC4\x10\xB3" + c.text + "\xB3", 23));
+  }
+}
+
 // The text kept from the last search shows selected when the dialog opens again: a printable key
 // replaces it, the editing keys keep it and edit it, Enter alone searches it again.
 TEST(SearchDialog, KeptTextShowsSelected) {
