@@ -1,5 +1,6 @@
 // A search with the real keyboard and mouse: Find, the text, Enter; Next at the hits; then the
-// stop window's Quit clicked while the scan runs through a long, empty stretch of the book.
+// stop window's Quit clicked while the scan runs through a long, empty stretch of the book. The
+// dialog's choices from the keyboard, with the terminal's cursor on the mark of the one in hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace {
 
+using testing_support::BookSpec;
 using testing_support::generated_line;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
@@ -51,6 +53,34 @@ TEST(SearchTerminal, FindStepWithNextAndStopWithTheStopWindow) {
       std::chrono::milliseconds(5000)))
       << t.last_screen();
   EXPECT_EQ(t.last_screen().find("Quit"), std::string::npos) << t.last_screen();
+  ASSERT_TRUE(testing_support::quits_with_q(t));
+}
+
+TEST(SearchTerminal, DialogChoicesWithTheCursorOnTheirMark) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed; it runs these tests";
+  TempDir books;
+  testing_support::write_book(books.path(), BookSpec::simple("DATA.ABC", "Choices", {2}));
+  TmuxSession t(TmuxSession::reader_on(books.path()));
+  ASSERT_TRUE(t.wait_for_text(generated_line(1, 1, 1))) << t.last_screen();
+  auto cursor_at = [&t](const std::string& where) {
+    return t.wait_until([&](const std::string&) {
+      return t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 " + where;
+    });
+  };
+  t.send_text("f");
+  ASSERT_TRUE(t.wait_for_text("Enter EXACT Text")) << t.last_screen();
+  t.send_text("kludge");
+  EXPECT_TRUE(cursor_at("12,15")) << t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  t.send_keys({"Tab"});  // Normal
+  EXPECT_TRUE(cursor_at("8,11")) << t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  t.send_keys({"Tab"});  // Auto Mark
+  EXPECT_TRUE(cursor_at("8,12")) << t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  t.send_keys({"Space"});
+  EXPECT_TRUE(t.wait_for_text("(•) Auto Mark")) << t.last_screen();
+  EXPECT_TRUE(cursor_at("12,15")) << t.pane_format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+  t.send_keys({"Enter"});
+  // Searched for the text as typed, without a blank from the Space.
+  EXPECT_TRUE(t.wait_for_text("S─►│kludge│")) << t.last_screen();
   ASSERT_TRUE(testing_support::quits_with_q(t));
 }
 
