@@ -1,6 +1,8 @@
 #include "app/app.hpp"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "annotations/comments.hpp"
 #include "annotations/footnotes.hpp"
@@ -37,11 +39,25 @@ void with_failure_trap(core::ExitReport& exit, F&& f) {
   }
 }
 
+// The options with the book directory made absolute, once, at start: every program the reader
+// runs there and every file it names is resolved against the same directory, whatever the
+// working directory of the process or of a program it runs ("books" given on the command line
+// would be "books/books" from inside it).
+core::Options with_absolute_book_directory(core::Options options) {
+  std::error_code ec;
+  std::filesystem::path books = std::filesystem::absolute(options.book_directory, ec);
+  if (ec) return options;
+  books = books.lexically_normal();
+  if (!books.has_filename() && books != books.root_path()) books = books.parent_path();
+  options.book_directory = books;
+  return options;
+}
+
 }  // namespace
 
 App::App(forms::Ui& ui_, core::Options options_)
     : ui(ui_),
-      options(std::move(options_)),
+      options(with_absolute_book_directory(std::move(options_))),
       directory(options.book_directory),
       clock(options.fixed_time),
       core{ui,       options,  directory,     clock,      state,      notices, window,

@@ -64,6 +64,7 @@ class App {
   [[noreturn]] void run();
 
   forms::Ui& ui;
+  // The book directory in the options is absolute: the App makes it so when it is built.
   const core::Options options;
   os::Directory directory;
   os::Clock clock;

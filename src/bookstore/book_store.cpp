@@ -37,6 +37,22 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 std::string name_before_point(const std::string& file) { return file.substr(0, file.find('.')); }
 
+constexpr const char* kBookPatterns[] = {"DATA.*", "READ*.EXE"};
+
+// The names of `pattern` that are named as book files: what else the pattern takes in
+// (DATA.AB, READ.EXE) is passed over like a name it does not match (DATA.ABCD).
+std::vector<std::string> book_file_names(os::Directory& directory, const char* pattern) {
+  std::vector<std::string> names = directory.list_matching(pattern);
+  std::erase_if(names, [](const std::string& name) { return !records::is_book_file_name(name); });
+  return names;
+}
+
+bool any_book_file(os::Directory& directory) {
+  for (const char* pattern : kBookPatterns)
+    if (!book_file_names(directory, pattern).empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 BookStore::BookStore(core::Core& core) : core_(core) {
@@ -72,7 +88,7 @@ void BookStore::open_library() {
   if (directory.file_exists("DAT.ERR")) directory.remove_file("DAT.ERR");
   core_.state.discovery.hyperlink_index_present = directory.file_exists("index.hyp");
 
-  bool some_book_file = directory.any_matching("DATA.*") || directory.any_matching("READ*.EXE");
+  bool some_book_file = any_book_file(directory);
   check_disk_access();
   reader::ReaderWindow& window = core_.window;
   if (some_book_file) {
@@ -132,21 +148,20 @@ void BookStore::scan_books() {
     core::Discovery& discovery = core_.state.discovery;
     forms::ListBox& list = core_.window.book_list();
     core_.state.page.footnote_pane_open = false;
-    if (!directory.any_matching("DATA.*") && !directory.any_matching("READ*.EXE")) {
+    if (!any_book_file(directory)) {
       core_.ui.message_box("No DATA.*");
       core_.exit.exit_report();
     }
     list.clear();
     discovery.book_files.assign(static_cast<std::size_t>(discovery.max_books) + 1, std::string());
     bool full = false;
-    for (const char* pattern : {"DATA.*", "READ*.EXE"}) {
-      for (const std::string& found : directory.list_matching(pattern)) {
+    for (const char* pattern : kBookPatterns) {
+      for (const std::string& found : book_file_names(directory, pattern)) {
         std::string name = text::ascii_upper(found);
         if (name == "READER.EXE") continue;
         records::BookCheck check = records::check_book(directory.path(), found);
-        if (check.status == records::BookCheckStatus::too_short || check.status == records::BookCheckStatus::no_marker ||
-            check.status == records::BookCheckStatus::name_mismatch)
-          continue;
+        // Not a book, silently; only a book of another data version is logged.
+        if (!check.is_book() && check.status != records::BookCheckStatus::wrong_version) continue;
         if (list.count() >= discovery.max_books) {
           full = true;
           break;

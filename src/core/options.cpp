@@ -21,6 +21,17 @@ bool is_switch_argument(const std::string& arg) {
   return !std::filesystem::is_directory(arg, ec);
 }
 
+// Shaped as switches: one or more slashes, each followed by one letter ("/X", "/e/x").
+bool switch_shaped(const std::string& arg) {
+  if (arg.empty() || arg.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < arg.size(); i += 2) {
+    const char letter = arg[i + 1];
+    if (arg[i] != '/' || !((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+      return false;
+  }
+  return true;
+}
+
 void apply_switches(const std::string& arg, Options& options) {
   std::string upper = text::ascii_upper(arg);
   auto has = [&](const char* s) { return upper.find(s) != std::string::npos; };
@@ -32,9 +43,22 @@ void apply_switches(const std::string& arg, Options& options) {
 
 }  // namespace
 
+std::string unknown_switch(const std::string& arg) {
+  if (!switch_shaped(arg) || is_switch_argument(arg)) return {};
+  std::error_code ec;
+  if (std::filesystem::is_directory(arg, ec)) return {};
+  for (std::size_t i = 0; i < arg.size(); i += 2)
+    if (std::string_view("EMFCemfc").find(arg[i + 1]) == std::string_view::npos)
+      return arg.substr(i, 2);
+  return {};
+}
+
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
   bool directory_given = false;
+  // The argument taken for the book directory before "--", which may have been meant as a
+  // switch; empty when there is none.
+  std::string directory_argument;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -75,11 +99,17 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       }
     }
     if (directory_given) {
+      // Two book directories, where one of them is shaped as a switch and is no directory:
+      // that one was meant as a switch the reader does not know.
+      std::string unknown = unknown_switch(directory_argument);
+      if (unknown.empty() && !options_ended) unknown = unknown_switch(arg);
       cl.action = CommandLineAction::error;
-      cl.message = "only one book directory can be given";
+      cl.message = unknown.empty() ? "only one book directory can be given"
+                                   : "unknown switch " + unknown;
       return cl;
     }
     cl.options.book_directory = arg;
+    if (!options_ended) directory_argument = arg;
     directory_given = true;
   }
   return cl;

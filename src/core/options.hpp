@@ -38,8 +38,13 @@ struct CommandLine {
 };
 
 // An argument made only of switches sets them; any other argument names the book directory
-// (one at most). "--" ends the options.
+// (one at most). "--" ends the options. Where a second book directory is given and one of the
+// two is an unknown switch (below), the error names that switch.
 CommandLine parse_command_line(const std::vector<std::string>& args);
+// For an argument shaped as switches ("/X", "/E/X": slashes each followed by one letter) that
+// is neither a switch argument nor a directory that exists: the first switch in it the reader
+// does not know ("/X"). Empty for any other argument.
+std::string unknown_switch(const std::string& arg);
 std::string usage_text();
 std::string version_text();
 

@@ -148,6 +148,18 @@ void write_all(int fd, const char* data, std::size_t size) {
   write_fully(fd, data, size, -1);
 }
 
+std::size_t write_some(int fd, const char* data, std::size_t size) {
+  if (size == 0) return 0;
+  for (;;) {
+    ssize_t n = write_once(fd, data, size, -1);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) throw Failure(61);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    throw failure_from_errno(errno);
+  }
+}
+
 void sync_file(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) throw failure_from_errno(errno);

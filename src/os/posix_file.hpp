@@ -65,6 +65,10 @@ std::size_t read_some(int fd, unsigned char* data, std::size_t size);
 // Failure 61. Both go through the write fault seam of os/write_faults.hpp.
 void write_at(int fd, off_t offset, const unsigned char* data, std::size_t size);
 void write_all(int fd, const char* data, std::size_t size);
+// One write to a non-blocking descriptor (a pipe into a child program), through the same
+// seam: the bytes it took, 0 when the descriptor cannot take any now (EAGAIN). A failure
+// (EPIPE once the reader of the pipe has gone) is an os::Failure.
+std::size_t write_some(int fd, const char* data, std::size_t size);
 
 // fsync, failures as os::Failure.
 void sync_file(int fd);

@@ -9,6 +9,7 @@
 
 #include "os/commands.hpp"
 #include "os/failure.hpp"
+#include "os/signals.hpp"
 #include "text/cp850.hpp"
 
 namespace os {
@@ -58,10 +59,18 @@ void Printer::start_job() {
   messages_ = FileDescriptor(::memfd_create("printer-messages", MFD_CLOEXEC));
   int messages = messages_.is_open() ? messages_.get() : -1;
   child_ = detail::start_program({"/bin/sh", "-c", target_.substr(1)}, {},
-                                 {read_end.get(), messages, messages});
-  if (child_ < 0) {
+                                 {read_end.get(), messages, messages},
+                                 detail::ChildTerminal::none);
+  if (child_.pid < 0) {
     messages_ = FileDescriptor();
     throw device_fault();
+  }
+  // A command that stops reading must not hold the reader in a write: a full pipe is waited
+  // for where a stop request is seen.
+  int status = ::fcntl(write_end.get(), F_GETFL);
+  if (status < 0 || ::fcntl(write_end.get(), F_SETFL, status | O_NONBLOCK) != 0) {
+    out_ = std::move(write_end);
+    fail();
   }
   out_ = std::move(write_end);
 }
@@ -74,8 +83,8 @@ int Printer::finish_job() {
   } catch (const Failure&) {
     closed = false;
   }
-  if (child_ >= 0) {
-    status = detail::wait_program(std::exchange(child_, -1));
+  if (child_.pid >= 0) {
+    status = detail::wait_program(std::exchange(child_, detail::Child{}));
     if (messages_.is_open()) {
       char chunk[kMessageLimit];
       ssize_t n = ::pread(messages_.get(), chunk, sizeof chunk, 0);
@@ -96,6 +105,10 @@ void Printer::print_line(std::string_view cp850_line) {
   std::string line = text::cp850_to_utf8(cp850_line);
   line += "\r\n";
   detail::SigpipeIgnored guard;
+  if (child_.pid >= 0) {
+    write_to_command(line);
+    return;
+  }
   try {
     write_all(out_.get(), line.data(), line.size());
   } catch (const Failure&) {
@@ -103,8 +116,31 @@ void Printer::print_line(std::string_view cp850_line) {
   }
 }
 
+void Printer::write_to_command(const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    std::size_t n = 0;
+    try {
+      n = write_some(out_.get(), data.data() + done, data.size() - done);
+    } catch (const Failure&) {
+      fail();
+    }
+    done += n;
+    if (n > 0) continue;
+    try {
+      detail::wait_writable(out_.get(), child_);
+    } catch (const Interrupted&) {
+      // The command has been ended; the rest of the job goes with it.
+      child_ = detail::Child{};
+      out_ = FileDescriptor();
+      messages_ = FileDescriptor();
+      throw;
+    }
+  }
+}
+
 void Printer::end_job() {
-  if (!out_.is_open() && child_ < 0) return;
+  if (!out_.is_open() && child_.pid < 0) return;
   if (finish_job() != 0) throw device_fault();
 }
 

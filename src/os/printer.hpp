@@ -6,11 +6,15 @@
 // Lines are code page 850; they go out as UTF-8 ended by CR LF. Every failure is the device
 // fault 25 on "LPT1:"; after one, the next print_line starts afresh, so the caller can retry
 // the line that failed.
+// The command runs in a process group of its own, away from the terminal. A stop request
+// (os/signals.hpp) while the reader waits for it, to take a line or to finish, ends the
+// command's processes and is thrown as os::Interrupted (os/commands.hpp).
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
+#include "os/commands.hpp"
 #include "os/posix_file.hpp"
 
 namespace os {
@@ -46,11 +50,12 @@ class Printer {
   void start_job();
   int finish_job();  // tears the job down; the command's exit status (0 for a file)
   [[noreturn]] void fail();
+  void write_to_command(const std::string& data);
 
   std::string target_;
   FileDescriptor out_;       // the pipe into the command, or the file
   FileDescriptor messages_;  // the command's standard output and error
-  pid_t child_ = -1;
+  detail::Child child_;
   std::string last_output_;
 };
 

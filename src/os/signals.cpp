@@ -7,7 +7,11 @@ namespace {
 volatile std::sig_atomic_t g_stop_signal = 0;
 }  // namespace
 
-void note_stop_signal(int sig) noexcept { g_stop_signal = sig; }
+bool is_keyboard_signal(int sig) noexcept { return sig == SIGINT || sig == SIGQUIT; }
+
+void note_stop_signal(int sig) noexcept {
+  if (g_stop_signal == 0 || !is_keyboard_signal(sig)) g_stop_signal = sig;
+}
 
 int stop_signal() noexcept { return g_stop_signal; }
 

@@ -11,7 +11,13 @@ struct Interrupted {
   int signal_number;
 };
 
-// From a signal handler: notes the request (async-signal-safe).
+// Ctrl+C and Ctrl+\ typed at the terminal (SIGINT, SIGQUIT): they reach every program of the
+// terminal's foreground group, so while a child program has the terminal they are its own.
+bool is_keyboard_signal(int sig) noexcept;
+
+// From a signal handler: notes the request (async-signal-safe). A keyboard signal does not
+// replace a request noted before it, so a SIGTERM or SIGHUP is not forgotten when the Ctrl+C
+// that follows it was meant for a child program.
 void note_stop_signal(int sig) noexcept;
 // The signal noted, 0 when none.
 int stop_signal() noexcept;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "os/names.hpp"
 #include "os/record_file.hpp"
 #include "records/chapter_walk.hpp"
 #include "text/numbers.hpp"
@@ -157,6 +158,10 @@ void BookFile::close() {
 
 BookCheck check_book(const std::filesystem::path& dir, std::string_view name) {
   BookCheck result;
+  if (!is_book_file_name(name)) {
+    result.status = BookCheckStatus::not_a_book_name;
+    return result;
+  }
   BookFile file(dir / std::string(name));
   result.length = file.length();
   if (result.length < directory_record_size) {
@@ -196,6 +201,8 @@ std::string describe(const BookCheck& check) {
   switch (check.status) {
     case BookCheckStatus::valid:
       return "a book";
+    case BookCheckStatus::not_a_book_name:
+      return "a book is named DATA.??? or READ?*.EXE";
     case BookCheckStatus::too_short:
       return "shorter than " + std::to_string(directory_record_size) + " bytes";
     case BookCheckStatus::no_marker:
@@ -298,6 +305,17 @@ std::string page_list_label(std::int32_t i, std::int32_t page_count) {
 
 // ---------------------------------------------------------------------------------------------
 // Companions
+
+bool is_book_file_name(std::string_view name) {
+  if (!os::is_dos_name(name)) return false;
+  const std::string upper = text::upper(name);
+  const std::size_t point = upper.find('.');
+  if (point == std::string::npos) return false;
+  const std::string_view stem = std::string_view(upper).substr(0, point);
+  const std::string_view extension = std::string_view(upper).substr(point + 1);
+  if (stem == "DATA") return extension.size() == 3;
+  return stem.size() > 4 && stem.substr(0, 4) == "READ" && extension == "EXE";
+}
 
 std::string companion_base(std::string_view book_file_name) {
   if (text::upper(book_file_name.substr(0, 4)) == "DATA") {

@@ -293,10 +293,11 @@ class BookFile {
 
 enum class BookCheckStatus {
   valid,
-  too_short,      // shorter than one directory record
-  no_marker,      // the title line does not begin with the marker
-  name_mismatch,  // the trailer's file name is not the file's name in upper case
-  wrong_version,  // the first page record carries another data version
+  not_a_book_name,  // not named as a book file (is_book_file_name); the file is not opened
+  too_short,        // shorter than one directory record
+  no_marker,        // the title line does not begin with the marker
+  name_mismatch,    // the trailer's file name is not the file's name in upper case
+  wrong_version,    // the first page record carries another data version
 };
 
 inline constexpr float expected_data_version = 2.0f;
@@ -350,6 +351,11 @@ inline int page_label_digits(std::int32_t page_count) { return page_count > 99 ?
 // ---------------------------------------------------------------------------------------------
 // Companion files.
 
+// Whether `name` (either case) is named as a book file: DATA, a point and a three-character
+// extension, or READ, one to four characters more and .EXE. Only such a name gives companion
+// files valid names; others that the patterns "DATA.*" and "READ*.EXE" take in (DATA.AB,
+// DATA, READ.EXE) do not name books.
+bool is_book_file_name(std::string_view name);
 // DATA.ABC gives ABC; READLAW1.EXE gives LAW1.
 std::string companion_base(std::string_view book_file_name);
 // companion_name("DATA.ABC", "CMT") and companion_name("DATA.ABC", ".CMT") give ABC.CMT.

@@ -1,7 +1,13 @@
 // The command line: switch arguments, the book directory, and the options that print and leave.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "core/options.hpp"
+#include "support/temp_dir.hpp"
 
 using core::CommandLineAction;
 using core::parse_command_line;
@@ -54,6 +60,55 @@ TEST(CommandLine, HelpVersionAndErrors) {
   EXPECT_EQ(cl.action, CommandLineAction::run);
   EXPECT_EQ(*cl.options.script, "steps.txt");
   EXPECT_EQ(cl.options.book_directory, "dir");
+}
+
+// A second book directory where one of the two is shaped as a switch ("/X", "/E/X") and is no
+// directory names that switch: it was meant as one. Either case, before or after the
+// directory; after "--" every argument is a directory.
+TEST(CommandLine, UnknownSwitches) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"/X", "dir"}, "unknown switch /X"},
+      {{"dir", "/x"}, "unknown switch /x"},
+      {{"/E/X", "dir"}, "unknown switch /X"},
+      {{"/M", "/q/F", "dir"}, "unknown switch /q"},
+      {{"/X", "/Y"}, "unknown switch /X"},
+      {{"/X", "--", "dir"}, "unknown switch /X"},
+      // Paths, however they look, and what follows "--".
+      {{"/home/eve", "books"}, "only one book directory can be given"},
+      {{"/EX", "books"}, "only one book directory can be given"},
+      {{"a", "b"}, "only one book directory can be given"},
+      {{"--", "/X", "dir"}, "only one book directory can be given"},
+  };
+  for (const Case& c : cases) {
+    auto cl = parse_command_line(c.args);
+    EXPECT_EQ(cl.action, CommandLineAction::error) << c.args.front();
+    EXPECT_EQ(cl.message, c.message) << c.args.front();
+  }
+  // A directory that exists is the book directory, whatever its name looks like.
+  EXPECT_EQ(core::unknown_switch("/"), "");
+  EXPECT_EQ(core::unknown_switch("/X"), "/X");
+  EXPECT_EQ(core::unknown_switch("/E/F"), "");  // switches the reader knows
+}
+
+// The reader itself: a usage error on standard error, exit status 2.
+TEST(CommandLine, UnknownSwitchFromTheProgram) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir / "books");
+  const std::string command =
+      "cd '" + dir.path().string() + "' && '" READER_BINARY "' /X books 2>&1";
+  std::FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[256];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  const int status = ::pclose(out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(text, "reader: unknown switch /X\nTry 'reader --help' for more information.\n");
 }
 
 // The environment is read once, by main, into the options: nothing below reads it again.

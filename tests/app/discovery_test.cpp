@@ -171,6 +171,45 @@ TEST(Discovery, OneBookBesideARejectedOneAndTheReaderItself) {
   EXPECT_EQ(r.dir.read_file("DAT.ERR"), "Dataversion    2            DATA.XYZ       1 \r\n");
 }
 
+// A book is DATA, a point and three characters, or READ, at least one more character and .EXE.
+// Files of other names that the patterns take in (DATA.AB, DATA.A, DATA, READ.EXE) are passed
+// over like DATA.ABCD, even shaped as perfect books: their companion files would have no valid
+// names. They sort before DATA.ABC, so listing them would open one of them first.
+TEST(Discovery, OnlyBookFileNamesAreBooks) {
+  const char* const short_names[] = {"DATA.A", "DATA.AB", "DATA", "READ.EXE"};
+  for (bool with_book : {true, false}) {
+    SCOPED_TRACE(with_book);
+    ScriptedReader r;
+    for (const char* name : short_names) {
+      BookSpec b = BookSpec::simple(name, std::string("Short ") + name, {1});
+      if (std::string(name) == "READ.EXE") b.exe_prefix = "MZ program bytes";
+      write_book(r.dir.path(), b);
+    }
+    if (with_book) write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Valid Book", {2}));
+    if (with_book) {
+      r.script.check([&](const forms::Screen&) {
+        EXPECT_EQ(items(r.app().window.book_list()), std::vector<std::string>{"Valid Book"});
+        EXPECT_EQ(r.app().state.book.current_book_file, "DATA.ABC");
+        EXPECT_EQ(r.app().state.book.footnote_file, "ABC.FOT");
+      });
+      // S names a mark of the open book: its companion names are valid.
+      r.script.key("S").type("first").key("Enter");
+    } else {
+      // Nothing to read: the install dialog that a start without books opens.
+      r.script.key("Esc");
+    }
+    RunResult res = r.run();
+    EXPECT_EQ(res.exited, !with_book) << res.report;
+    EXPECT_EQ(res.status, 0) << res.report;
+    if (with_book) {
+      EXPECT_TRUE(r.dir.exists("ABC.MRK"));
+    } else {
+      EXPECT_FALSE(r.app().window.shown());
+    }
+    EXPECT_FALSE(r.dir.exists("DAT.ERR"));
+  }
+}
+
 TEST(Discovery, SeventyBooksAtMostDataNamesFirst) {
   ScriptedReader r;
   std::vector<std::string> expected;

@@ -1,8 +1,12 @@
 // Start-up in a directory of books: discovery, the window after start-up, the exit report.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/book_builder.hpp"
+#include "support/child_reader.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace testing_support;
 
@@ -70,4 +74,47 @@ TEST(Startup, InformationMenuCaptions) {
     EXPECT_NE(s.row_utf8(0).find("Information"), std::string::npos);
   });
   EXPECT_FALSE(r.run().exited);
+}
+
+// The book directory given relative to where the reader starts ("reader books") serves every
+// program run as well as an absolute one does: the program is found in the book directory and
+// runs there (not in "books/books"). The reader, a process of its own, starts in the parent.
+TEST(Startup, RelativeBookDirectoryRunsPrograms) {
+  struct Case {
+    const char* what;
+    bool with_book;
+    const char* program;  // written into the book directory, made executable
+    const char* keys;
+    const char* made;     // the file the program writes in the directory it runs in
+    const char* gone;     // a file that must not be left behind, or nullptr
+  };
+  const Case cases[] = {
+      {"extra program", true, "ZEBTRY.COM", "key Alt+X Enter\n", "TRY.OUT", nullptr},
+      // A package left in the book directory is a program: run at the install dialog's Enter,
+      // then deleted.
+      {"package run as a program", false, "zebtest.dat", "key Enter\n", "TRY.OUT", "zebtest.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir parent;
+    const std::filesystem::path books = parent / "books";
+    std::filesystem::create_directory(books);
+    if (c.with_book) write_book(books, BookSpec::simple("DATA.ABC", "Alpha", {2}));
+    parent.write_file(std::string("books/") + c.program,
+                      std::string("#!/bin/sh\necho ran > ") + c.made + "\n");
+    std::filesystem::permissions(books / c.program, std::filesystem::perms::owner_all);
+    ChildOptions options;
+    options.cwd = parent.path();
+    ChildRun run = run_reader_child("books", std::string(c.keys) + "dump\n", options);
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.output.find("Cannot run"), std::string::npos) << run.output;
+    const bool made = parent.exists(std::string("books/") + c.made);
+    EXPECT_TRUE(made) << run.output;
+    if (made) {
+      EXPECT_EQ(parent.read_file(std::string("books/") + c.made), "ran\n");
+    }
+    if (c.gone) {
+      EXPECT_FALSE(parent.exists(std::string("books/") + c.gone));
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "os/failure.hpp"
+#include "os/names.hpp"
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -144,6 +145,23 @@ TEST(CompanionNames, BaseFromDataExtensionOrProgramName) {
   EXPECT_EQ("LAW1.FOT", records::companion_name("READLAW1.EXE", "FOT"));
 }
 
+// Only the names whose companion files have valid names are book file names.
+TEST(CompanionNames, OnlyBookFileNamesHaveCompanions) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"DATA.ABC", true},  {"data.abc", true},     {"DATA.001", true},  {"READX.EXE", true},
+      {"READLAW1.EXE", true}, {"readlaw1.exe", true},
+      {"DATA.AB", false},  {"DATA.A", false},      {"DATA", false},     {"DATA.", false},
+      {"DATA.ABCD", false}, {"READ.EXE", false},   {"READ", false},     {"READX.COM", false},
+      {"READLAW12.EXE", false}, {"DATAX.ABC", false}, {"BOOK.ABC", false},
+  };
+  for (const auto& [name, book] : cases) {
+    EXPECT_EQ(book, records::is_book_file_name(name)) << name;
+    if (book) {
+      EXPECT_TRUE(os::is_dos_name(records::companion_name(name, "MRK"))) << name;
+    }
+  }
+}
+
 TEST(CheckBook, TestsInDiscoveryOrder) {
   TempDir dir;
   auto book = [&](std::string file_name) {
@@ -194,6 +212,11 @@ TEST(CheckBook, TestsInDiscoveryOrder) {
     records::BookCheck check = records::check_book(dir.path(), name);
     EXPECT_EQ(status, check.status) << name << ": " << records::describe(check);
   }
+  // A name that is not a book's is not even opened: missing, or a perfect book.
+  testing_support::write_book(dir.path(), book("DATA.AB"));
+  for (const char* name : {"DATA.AB", "READ.EXE"})
+    EXPECT_EQ(BookCheckStatus::not_a_book_name, records::check_book(dir.path(), name).status)
+        << name;
   records::BookCheck old_check = records::check_book(dir.path(), "DATA.EEE");
   EXPECT_EQ(1.0f, old_check.data_version);
   EXPECT_EQ("data version 1, expected 2", records::describe(old_check));

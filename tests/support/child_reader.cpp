@@ -43,6 +43,7 @@ ChildRun run_reader_child(const std::filesystem::path& books, const std::string&
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
+  const std::string cwd = options.cwd.string();
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -53,6 +54,7 @@ ChildRun run_reader_child(const std::filesystem::path& books, const std::string&
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(out, 2);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(125);
     if (options.address_space_limit) {
       struct rlimit limit {*options.address_space_limit, *options.address_space_limit};
       ::setrlimit(RLIMIT_AS, &limit);

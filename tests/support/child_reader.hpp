@@ -20,9 +20,11 @@ struct ChildOptions {
   std::vector<std::string> args;                      // after the program name
   std::chrono::milliseconds timeout{10000};
   std::optional<std::size_t> address_space_limit;     // RLIMIT_AS in bytes
+  std::filesystem::path cwd;                          // empty: the test's own
 };
 
-// Runs the reader with the steps of `script` (the --script language) on `books`.
+// Runs the reader with the steps of `script` (the --script language) on `books` (relative to
+// `options.cwd` when that is given).
 ChildRun run_reader_child(const std::filesystem::path& books, const std::string& script,
                           ChildOptions options = {});
 
