@@ -143,7 +143,8 @@ std::string usage_text() {
          "into; default |lp), READER_FIXED_TIME (YYYY-MM-DD hh:mm:ss, a fixed clock for\n"
          "repeatable runs), READER_DRIVES (LETTER=DIRECTORY:... drives for the install\n"
          "dialog), NO_COLOR, ESCDELAY.\n"
-         "Exit status: 0 after a normal exit, 1 after a failure, 2 for a usage error.\n";
+         "Exit status: 0 after a normal exit, 1 after a failure, 2 for a usage error,\n"
+         "128 + N after the stop signal N.\n";
 }
 
 std::string version_text() { return "reader " READER_VERSION " (Read V-8.3)\n"; }

@@ -60,10 +60,7 @@ std::int32_t BookSource::total_pages() const {
 }
 
 bool is_book_file_name(std::string_view name) {
-  if (!os::is_dos_name(name) || name == "READER.EXE") return false;
-  if (name.size() == 8 && name.substr(0, 5) == "DATA.") return true;
-  return name.size() >= 9 && name.size() <= 12 && name.substr(0, 4) == "READ" &&
-         name.substr(name.size() - 4) == ".EXE";
+  return records::is_book_file_name(name) && name != "READER.EXE";
 }
 
 namespace {
