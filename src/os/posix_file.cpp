@@ -1,6 +1,7 @@
 #include "os/posix_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,12 @@ void write_all(int fd, const char* data, std::size_t size) {
 
 void sync_file(int fd) {
   while (::fsync(fd) != 0) {
+    if (errno != EINTR) throw failure_from_errno(errno);
+  }
+}
+
+void lock_exclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) throw failure_from_errno(errno);
   }
 }

@@ -70,4 +70,9 @@ void write_all(int fd, const char* data, std::size_t size);
 // fsync, failures as os::Failure.
 void sync_file(int fd);
 
+// Takes an exclusive advisory lock on the open file (flock), waiting while another holder has
+// it; it goes when the descriptor is closed. Other readers of the same book directory take it
+// too before they add to or rewrite a file, so they take turns. Any open mode can be locked.
+void lock_exclusive(int fd);
+
 }  // namespace os

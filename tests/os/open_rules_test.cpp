@@ -48,6 +48,11 @@ const std::vector<Open>& opens() {
          RecordFile(p, 6, RecordFile::Access::read_write)
              .write(1, std::vector<unsigned char>(6, 'i'));
        }},
+      {"RecordFile locked read_write", Opener::writer,
+       [](const fs::path& p) {
+         RecordFile::locked(p, 6, RecordFile::Access::read_write)
+             .write(1, std::vector<unsigned char>(6, 'i'));
+       }},
       {"append_whole", Opener::writer, [](const fs::path& p) { os::append_whole(p, "inside\r\n"); }},
       {"TextOutput create_new", Opener::creator,
        [](const fs::path& p) { TextOutput(p, TextOutput::Mode::create_new).write_line("inside"); }},
