@@ -27,15 +27,18 @@ class Marks {
   // "*.MRK", or "*.HRK" in hyperflag edit mode.
   std::string_view active_pattern() const;
 
-  // Refills the marker list from every record of every file of the active kind (0-byte files
-  // are deleted on the way) and sets mark_list_count.
+  // Refills the marker list from the records of every file of the active kind, read in
+  // blocks, up to MarkerList::max_names names (0-byte files are deleted on the way), and sets
+  // mark_list_count. The location buffer ends holding the last record listed.
   void load_marker_list();
   // Asks for a name (or, in Auto Mark, makes one) and appends the position to the mark file:
   // the reader's own, or the search's (in the location buffer) while a hit is on display.
   void set_book_mark();
   // Hyperflag edit mode: asks for a flag name and appends the position to the hyperflag file.
   void set_hyperflag();
-  // Removes every record named `name` from the first file of the active kind that holds one.
+  // Removes every record named `name` from the first file of the active kind that holds one:
+  // the file is read and replaced under its lock, so records another reader adds meanwhile
+  // stay.
   void delete_mark(std::string_view name);
   // Deletes every "*.MRK" file of the directory (in either mode).
   void kill_all_marks();
@@ -53,7 +56,8 @@ class Marks {
   // The default name of the next mark: the mark file's name without its extension, "-" and
   // the number of known names + 1 in three digits at least (001-001, 001-010, 001-121).
   std::string default_mark_name(int known) const;
-  // Appends the location record buffer to `file` as record count + 1, in one write.
+  // Appends the location record buffer to `file` after its last whole record, in one write
+  // under the file's lock.
   void append_location(const std::string& file);
   core::Core& core_;
 };

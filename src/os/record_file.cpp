@@ -91,16 +91,6 @@ std::size_t RecordFile::read_records(std::int64_t n, std::span<unsigned char> ou
   return got / record_length_;
 }
 
-std::vector<unsigned char> RecordFile::read_all() const {
-  int descriptor = fd();
-  std::int64_t count = record_count();
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * record_length_);
-  std::size_t got = read_at(descriptor, 0, bytes.data(), bytes.size());
-  // A file that shrank meanwhile gives what it still holds, in whole records.
-  bytes.resize(got - got % record_length_);
-  return bytes;
-}
-
 void RecordFile::write(std::int64_t n, std::span<const unsigned char> in) {
   int descriptor = fd();
   off_t offset = offset_of(n, in.size());

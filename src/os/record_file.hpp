@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <vector>
 
 #include "os/file_identity.hpp"
 #include "os/posix_file.hpp"
@@ -62,10 +61,6 @@ class RecordFile {
   // out holds only at the end of the file (0 there). A damaged tail shorter than a record is
   // never read as one. n < 1 is Failure 63.
   std::size_t read_records(std::int64_t n, std::span<unsigned char> out) const;
-
-  // Every whole record of the file, in one read: record_count() records; a damaged tail
-  // shorter than a record is left out.
-  std::vector<unsigned char> read_all() const;
 
   // Writes in.size() bytes at the start of record n (not more than a record). A file opened
   // with Access::read gives Failure 54.

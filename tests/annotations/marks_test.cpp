@@ -436,3 +436,87 @@ TEST(Marks, MenuEntriesKeepTheMarkerHighlighted) {
   EXPECT_EQ(r.app().state.page.line_marker, 1);
   EXPECT_EQ(r.script.screen().get(17, 4).back, 3);
 }
+
+// Mark files longer than the blocks they are read in: the marker list names every record,
+// the location buffer ends holding the last one read (a new record carries its reserved
+// fields on), and going to, deleting and the hyperflag check find records in any block.
+TEST(Marks, LongFilesAreReadWhole) {
+  auto named = [](const std::string& stem, int from, int count, const std::string& book) {
+    std::vector<Mark> marks;
+    for (int i = from; i < from + count; ++i) marks.push_back({stem + std::to_string(i), book});
+    return marks;
+  };
+  {  // The list, the buffer, going to a mark far into the first file, deleting.
+    ScriptedReader r;
+    TwoBooks books(r);
+    std::vector<Mark> first = named("A", 1, 1300, "DATA.001");
+    first[1199] = {"FAR", "DATA.002", 2, 3, page_record_of(books.two, books.two_layout, 2, 4), 6};
+    for (int i : {4, 599, 1249}) first[static_cast<std::size_t>(i)].name = "TWICE";
+    std::vector<Mark> second = named("B", 1, 700, "DATA.002");
+    second.back().reserved1 = 7;
+    write_marks(r.dir, "001.MRK", first);
+    write_marks(r.dir, "002.MRK", second);
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.app().marks().marker_list.list().count(), 2000);
+      EXPECT_EQ(r.app().state.search.mark_list_count, 2000);
+      records::ConstLocationRecord last(r.app().state.buffers.location);
+      EXPECT_EQ(last.name(), "B700");
+      EXPECT_EQ(last.reserved1(), 7);
+      r.app().marks().find_mark_and_go("far", "001.MRK");
+      EXPECT_EQ(records::ConstLocationRecord(r.app().state.buffers.location).name(), "FAR");
+      EXPECT_EQ(r.app().state.book.current_book_file, "DATA.002");
+      EXPECT_EQ(r.app().window.selected_chapter(), 1);
+      EXPECT_EQ(r.app().window.selected_page(), 3);
+      EXPECT_EQ(r.app().state.page.line_marker, 6);
+      r.app().marks().delete_mark("TWICE");
+    });
+    EXPECT_FALSE(r.run().exited);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < first.size(); ++i)
+      if (first[i].name != "TWICE") expected.push_back(first[i].name);
+    EXPECT_EQ(names_in(r.dir, "001.MRK"), expected);
+    EXPECT_EQ(names_in(r.dir, "002.MRK").size(), 700u);
+  }
+  {  // The hyperflag check: a name far into the file is used; a new flag carries on the
+     // reserved fields of the file's last record.
+    ScriptedReader r;
+    r.options.hyperflag_edit = true;
+    TwoBooks books(r);
+    std::vector<Mark> flags = named("F", 1, 1100, "DATA.001");
+    flags[1050].name = "DEEP";
+    flags.back().reserved1 = 7;
+    flags.back().reserved2 = 9;
+    write_marks(r.dir, "001.HRK", flags);
+    r.script.key("M").type("deep").key("Enter");
+    r.script.check([&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, "DEEP USED")) << r.screen_text(); });
+    r.script.key("Enter");
+    r.script.key("M").type("new").key("Enter");
+    EXPECT_FALSE(r.run().exited);
+    std::vector<records::LocationBuffer> stored = records::read_location_file(r.dir / "001.HRK");
+    ASSERT_EQ(stored.size(), 1101u);
+    records::ConstLocationRecord added(stored.back());
+    EXPECT_EQ(added.name(), "NEW");
+    EXPECT_EQ(added.reserved1(), 7);
+    EXPECT_EQ(added.reserved2(), 9);
+  }
+}
+
+// The marker list names at most MarkerList::max_names marks, the first ones in directory
+// order; the location buffer ends holding the last one listed.
+TEST(Marks, MarkerListNamesABoundedNumber) {
+  ScriptedReader r;
+  TwoBooks books(r);
+  const int bound = annotations::MarkerList::max_names;
+  std::vector<Mark> marks(static_cast<std::size_t>(bound) + 5, Mark{"SAME"});
+  marks[static_cast<std::size_t>(bound) - 1] = {"LAST LISTED"};
+  write_marks(r.dir, "001.MRK", marks);
+  write_marks(r.dir, "002.MRK", {{"NOT LISTED", "DATA.002"}});
+  r.dir.write_file("003.MRK", "");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_EQ(r.app().marks().marker_list.list().count(), bound);
+    EXPECT_EQ(r.app().state.search.mark_list_count, bound);
+    EXPECT_EQ(records::ConstLocationRecord(r.app().state.buffers.location).name(), "LAST LISTED");
+  });
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_FALSE(r.dir.exists("003.MRK"));  // an empty file still goes
+}

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -242,6 +243,28 @@ TEST(HostileFiles, SparseBookOpensWithBoundedMemory) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Sparse Book - "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("  999 "), std::string::npos) << run.output;  // numbered chapters
+}
+
+// A sparse mark file of 1 GB (ten million records of blank names) beside a small book: the
+// reader starts, lists marks and reads on in little memory.
+TEST(HostileFiles, SparseMarkFileLoadsWithBoundedMemory) {
+  if (built_with_address_sanitizer())
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than the limit";
+  TempDir books;
+  write_book(books.path(), BookSpec::simple("DATA.ABC", "Sparse Marks", {3}));
+  {
+    std::ofstream out(books / "ABC.MRK", std::ios::binary);
+  }
+  fs::resize_file(books / "ABC.MRK", std::uintmax_t{1} << 30);
+  ChildOptions options;
+  options.address_space_limit = std::size_t{256} << 20;
+  options.timeout = std::chrono::milliseconds(20000);
+  ChildRun run = run_reader_child(books.path(), "key G\nkey Esc\nkey Down\n", options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(generated_line(1, 2, 1)), std::string::npos) << run.output;
+  EXPECT_LT(run.max_resident_kib, 64 * 1024);
+  EXPECT_EQ(fs::file_size(books / "ABC.MRK"), std::uintmax_t{1} << 30);
 }
 
 // The colours are saved on a full disk: the old settings file stays whole and the reader says
