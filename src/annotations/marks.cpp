@@ -1,6 +1,7 @@
 #include "annotations/marks.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "reader/reader_window.hpp"
 #include "records/location_record.hpp"
 #include "text/number_text.hpp"
+#include "text/numbers.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
@@ -39,6 +41,13 @@ std::optional<records::LocationReader> open_listed(const std::filesystem::path& 
     if (failure.number() != 53) throw;
     return std::nullopt;
   }
+}
+
+// A number that gives a record number (from 1 up) once rounded, as the chapter number and
+// the page record of every position the reader stores do; not NaN, an infinity, 0 or less.
+bool record_number(float v) {
+  std::optional<std::int32_t> n = text::checked_int(v);
+  return n && *n >= 1;
 }
 
 }  // namespace
@@ -141,6 +150,26 @@ void Marks::append_location(const std::string& file) {
   out.close();
 }
 
+bool Marks::store_location(const std::string& file) {
+  try {
+    append_location(file);
+    return true;
+  } catch (const os::Failure& failure) {
+    core_.ui.message_box(not_saved_message(file, failure));
+    return false;
+  }
+}
+
+bool Marks::usable(const records::ConstLocationRecord& mark, std::string_view file) {
+  if (record_number(mark.chapter_number()) && record_number(mark.page_record())) return true;
+  core_.ui.message_box("File\r\r" + std::string(file) + "  Damaged\r\r" + os::failure_message(63));
+  return false;
+}
+
+std::string not_saved_message(std::string_view file, const os::Failure& failure) {
+  return "File\r\r" + std::string(file) + "  NOT Saved\r\r" + failure.message();
+}
+
 void Marks::set_book_mark() {
   core::trapped(core::location::marks, [&] {
     core::State& state = core_.state;
@@ -201,7 +230,11 @@ void Marks::set_book_mark() {
     } else {
       core_.position.capture_location(location);
     }
-    append_location(file);
+    if (!store_location(file)) {
+      // Told once: the search goes on showing its hits instead of marking each of them.
+      state.search.auto_mark = false;
+      return finish();
+    }
     ++state.search.mark_list_count;
     if (!state.search.auto_mark) load_marker_list();
     finish();
@@ -230,7 +263,7 @@ void Marks::set_hyperflag() {
     if (reader::PromptLine::cancelled(name)) return finish();
     records::LocationRecord(location).set_name(name);
     core_.position.capture_location(location);
-    append_location(file);
+    if (!store_location(file)) return finish();
     load_marker_list();
     finish();
   });
@@ -318,9 +351,13 @@ void Marks::find_mark_and_go(std::string_view name, std::string_view first_file,
         records::ConstLocationRecord rec = scan->record();
         if (upper_trimmed(rec.name_raw()) != wanted) continue;
         std::string book(rec.book_file());
+        int p = 0;
         if (book != state.book.current_book_file) {
-          int p = core_.position.installed_book_position(book);
+          p = core_.position.installed_book_position(book);
           if (p == 0) return;  // a mark of a book that is not installed: silently dropped
+        }
+        if (!usable(rec, *it)) return;
+        if (p != 0) {
           core_.window.select_book(p - 1);
           core_.position.open_book_at_first_page(p);
           core_.window.set_chapter_select_mode(false);

@@ -10,12 +10,17 @@
 #include <string_view>
 
 #include "annotations/marker_list.hpp"
+#include "os/failure.hpp"
+#include "records/location_record.hpp"
 
 namespace core {
 struct Core;
 }
 
 namespace annotations {
+
+// The message of a mark, hyperflag or link target that could not be stored in `file`.
+std::string not_saved_message(std::string_view file, const os::Failure& failure);
 
 class Marks {
  public:
@@ -50,6 +55,12 @@ class Marks {
   void find_mark_and_go(std::string_view name, std::string_view first_file,
                         std::string_view pattern = {});
 
+  // Whether the reader can go to the position `mark` (read from `file`) holds: its chapter
+  // number and page record give numbers from 1 up once rounded, as in every position the
+  // reader stores (not NaN, an infinity, 0 or less). A damaged one is told in a message naming
+  // the file, and nothing moves.
+  bool usable(const records::ConstLocationRecord& mark, std::string_view file);
+
   MarkerList marker_list;
 
  private:
@@ -59,6 +70,8 @@ class Marks {
   // Appends the location record buffer to `file` after its last whole record, in one write
   // under the file's lock.
   void append_location(const std::string& file);
+  // append_location; a failure is told in a message naming the file (false then).
+  bool store_location(const std::string& file);
   core::Core& core_;
 };
 

@@ -24,7 +24,8 @@ RecordFile RecordFile::locked(const std::filesystem::path& path, std::size_t rec
   for (;;) {
     RecordFile file(path, record_length, access);
     lock_exclusive(file.fd());
-    struct stat held {}, named {};
+    struct stat held {};
+    struct stat named {};
     if (::fstat(file.fd(), &held) != 0) throw failure_from_errno(errno);
     // A writer never opens through a link; a reader looks at what the link points to.
     int found = access == Access::read ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);

@@ -309,7 +309,7 @@ bool Overview::go_to_clicked_mark(int x, int y) {
     records::LocationBuffer& location = core_.state.buffers.location;
     scan->load_into(location);
     marks_.marker_list.list().set_list_index(static_cast<int>(std::min<std::int64_t>(scan->number() - 1, std::numeric_limits<int>::max())));
-    core_.position.go_to_location(location);
+    if (marks_.usable(mark, marks_.mark_file_name())) core_.position.go_to_location(location);
     return true;
   }
   return false;

@@ -3,6 +3,7 @@
 // book, and the mark files checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,67 @@ TEST(Marks, MenuEntriesKeepTheMarkerHighlighted) {
   EXPECT_EQ(r.app().window.selected_page(), 1);
   EXPECT_EQ(r.app().state.page.line_marker, 1);
   EXPECT_EQ(r.script.screen().get(17, 4).back, 3);
+}
+
+// A mark whose chapter or page numbers no page can have (infinite or NaN, as a damaged file
+// holds them): going to it tells the file in a message, and the reader stays where it was and
+// reads on. The same for a hyperflag the J key looks for.
+TEST(Marks, DamagedMarkIsToldAndNothingMoves) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float chapter_number, page_record;
+    bool flag;  // a hyperflag followed by name instead of a book mark
+  };
+  const Case cases[] = {
+      {"every number minus infinity", -inf, -inf, false},
+      {"every number NaN", nan, nan, false},
+      {"a NaN page record", 1, nan, false},
+      {"a page record of minus infinity", 1, -inf, false},
+      {"a hyperflag of minus infinity", -inf, -inf, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    TwoBooks books(r);
+    records::LocationBuffer buffer = location({"BAD", "DATA.001", 2, 1, 5, 4});
+    records::LocationRecord rec(buffer);
+    rec.set_chapter_number(c.chapter_number);
+    rec.set_page_record(c.page_record);
+    if (c.chapter_number != 1) {
+      for (auto set : {&records::LocationRecord::set_chapter_index,
+                       &records::LocationRecord::set_page_index,
+                       &records::LocationRecord::set_line_marker,
+                       &records::LocationRecord::set_chapter_scroll_value,
+                       &records::LocationRecord::set_chapter_scroll_max})
+        (rec.*set)(c.chapter_number);
+    }
+    const char* file = c.flag ? "001.HRK" : "001.MRK";
+    records::write_location_file(r.dir / file, std::vector{buffer});
+    r.script.key("Down");
+    if (c.flag)
+      r.script.key("J").type("BAD").key("Enter");
+    else
+      r.script.keys({"G", "Enter"});
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_TRUE(on_screen(r, std::string(file) + "  Damaged")) << r.screen_text();
+      EXPECT_TRUE(on_screen(r, "Bad record number")) << r.screen_text();
+    });
+    r.script.key("Enter");
+    r.script.check([&](const forms::Screen&) {
+      const reader::ReaderWindow& w = r.app().window;
+      EXPECT_EQ(w.selected_chapter(), 0);
+      EXPECT_EQ(w.selected_page(), 1);
+      EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, 2, 1)) << r.screen_text();
+    });
+    r.script.key("Down");
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, 3, 1)) << r.screen_text();
+    });
+    RunResult res = r.run();
+    EXPECT_FALSE(res.exited) << res.report;
+  }
 }
 
 // Mark files longer than the blocks they are read in: the marker list names every record,
