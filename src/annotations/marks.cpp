@@ -143,8 +143,9 @@ void Marks::append_location(const std::string& file) {
   // Under the lock of the file, so that the record goes after the last whole one it holds now,
   // whichever reader of the directory wrote that (a damaged part record at the end is written
   // over).
-  os::RecordFile out = os::RecordFile::locked(core_.directory.resolve_for_writing(file),
-                                              location_record_size, os::RecordFile::Access::read_write);
+  os::RecordFile out =
+      os::RecordFile::locked(core_.directory.resolve_for_writing(file), location_record_size,
+                             os::RecordFile::Access::read_write);
   out.write(out.record_count() + 1, core_.state.buffers.location);
   out.sync();
   out.close();
@@ -250,7 +251,8 @@ void Marks::set_hyperflag() {
     if (name.empty()) return finish();
     // Only this book's flags are compared; each record read passes through the buffer.
     if (core_.directory.file_exists(file)) {
-      if (std::optional<records::LocationReader> flags = open_listed(core_.directory.resolve_inside(file))) {
+      if (std::optional<records::LocationReader> flags =
+              open_listed(core_.directory.resolve_inside(file))) {
         while (flags->next()) {
           flags->load_into(location);
           if (text::rtrim(flags->record().name_raw()) == name) {

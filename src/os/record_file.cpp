@@ -28,7 +28,8 @@ RecordFile RecordFile::locked(const std::filesystem::path& path, std::size_t rec
     struct stat named {};
     if (::fstat(file.fd(), &held) != 0) throw failure_from_errno(errno);
     // A writer never opens through a link; a reader looks at what the link points to.
-    int found = access == Access::read ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+    int found =
+        access == Access::read ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
     if (found != 0 && errno != ENOENT) throw failure_from_errno(errno);
     if (found == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return file;
     // The name went to another file while this one waited: that one is the file now.

@@ -39,7 +39,8 @@ bool LocationReader::next() {
   auto wanted = static_cast<std::size_t>(
       std::min<std::int64_t>(records_ - number_, static_cast<std::int64_t>(block_records)));
   if (block_.size() < wanted * location_record_size) block_.resize(wanted * location_record_size);
-  in_block_ = file_->read_records(number_ + 1, std::span(block_.data(), wanted * location_record_size));
+  in_block_ =
+      file_->read_records(number_ + 1, std::span(block_.data(), wanted * location_record_size));
   at_ = 0;
   // A file that shrank meanwhile ends where it ends now.
   if (in_block_ == 0) {

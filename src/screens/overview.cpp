@@ -155,7 +155,8 @@ void Overview::draw_overview() {
 std::optional<records::LocationReader> Overview::read_mark_file() const {
   std::string file = marks_.mark_file_name();
   if (!core_.directory.file_exists(file)) return std::nullopt;
-  return std::optional<records::LocationReader>(std::in_place, core_.directory.resolve_inside(file));
+  return std::optional<records::LocationReader>(std::in_place,
+                                                core_.directory.resolve_inside(file));
 }
 
 void Overview::draw_at(double column, double row, unsigned char g) {
@@ -178,14 +179,16 @@ Overview::MarkCells Overview::read_marks() const {
     double column = static_cast<double>(*chapter) - overview_scroll_;
     double row = overview_row(mark.page_index(), book_.longest);
     if (!(column >= 0 && column < kGridWidth && row >= first_bar_row && row <= last_row)) continue;
-    marks.cells[static_cast<std::size_t>(row) * kGridWidth + static_cast<std::size_t>(column)] = true;
+    marks.cells[static_cast<std::size_t>(row) * kGridWidth + static_cast<std::size_t>(column)] =
+        true;
   }
   return marks;
 }
 
 void Overview::draw_marks(const MarkCells& marks) {
   for (std::size_t i = 0; i < marks.cells.size(); ++i)
-    if (marks.cells[i]) draw_at(static_cast<double>(i % kGridWidth), static_cast<double>(i / kGridWidth), kMark);
+    if (marks.cells[i])
+      draw_at(static_cast<double>(i % kGridWidth), static_cast<double>(i / kGridWidth), kMark);
 }
 
 void Overview::draw_chart() {
@@ -210,8 +213,7 @@ void Overview::draw_chart() {
 
   int n = chapter_count();
   picture.print_at(0, 0, book_.title);
-  picture.print_at(0, 1, counts_line(n, book_.total_pages, mark_count, returns,
-                                     returns_here));
+  picture.print_at(0, 1, counts_line(n, book_.total_pages, mark_count, returns, returns_here));
   int last_column_chapter = std::min(overview_columns_ + overview_scroll_, n);
   picture.print_at(0, 2, "[" + text::number_text(overview_scroll_ + 1) + " -" +
                              text::number_text(last_column_chapter) + " ]" +
@@ -308,7 +310,8 @@ bool Overview::go_to_clicked_mark(int x, int y) {
       continue;
     records::LocationBuffer& location = core_.state.buffers.location;
     scan->load_into(location);
-    marks_.marker_list.list().set_list_index(static_cast<int>(std::min<std::int64_t>(scan->number() - 1, std::numeric_limits<int>::max())));
+    marks_.marker_list.list().set_list_index(static_cast<int>(
+        std::min<std::int64_t>(scan->number() - 1, std::numeric_limits<int>::max())));
     if (marks_.usable(mark, marks_.mark_file_name())) core_.position.go_to_location(location);
     return true;
   }

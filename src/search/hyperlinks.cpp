@@ -362,9 +362,9 @@ void Hyperlinks::store_numbered_target() {
     // Under the lock the writers of location files take, as another reader of the directory
     // may store a target at the same moment.
     try {
-      os::RecordFile index = os::RecordFile::locked(core_.directory.resolve_for_writing(kIndexFile),
-                                                    records::location_record_size,
-                                                    os::RecordFile::Access::read_write);
+      os::RecordFile index =
+          os::RecordFile::locked(core_.directory.resolve_for_writing(kIndexFile),
+                                 records::location_record_size, os::RecordFile::Access::read_write);
       index.write(static_cast<std::int64_t>(n), location);
       index.sync();
       index.close();

@@ -550,7 +550,8 @@ TEST(Marks, LongFilesAreReadWhole) {
     flags.back().reserved2 = 9;
     write_marks(r.dir, "001.HRK", flags);
     r.script.key("M").type("deep").key("Enter");
-    r.script.check([&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, "DEEP USED")) << r.screen_text(); });
+    r.script.check(
+        [&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, "DEEP USED")) << r.screen_text(); });
     r.script.key("Enter");
     r.script.key("M").type("new").key("Enter");
     EXPECT_FALSE(r.run().exited);

@@ -93,7 +93,8 @@ std::vector<std::string> numbered_names(const std::string& stem, int from, int t
 std::function<void(forms::script::ScriptBackend&)> set_named(const std::string& stem, int count,
                                                              bool flags) {
   return [=](forms::script::ScriptBackend& script) {
-    for (int i = 1; i <= count; ++i) script.key(flags ? "M" : "S").type(numbered(stem, i)).key("Enter");
+    for (int i = 1; i <= count; ++i)
+      script.key(flags ? "M" : "S").type(numbered(stem, i)).key("Enter");
   };
 }
 

@@ -194,7 +194,8 @@ TEST(HostileFiles, InPlaceWritesRefuseLinksAndFifos) {
     }
     for (const std::string& k : c.keys) r.script.key(k);
     r.script.check([&](const forms::Screen&) {
-      for (const std::string& text : c.shown) EXPECT_TRUE(on_screen(r, text)) << text << "\n" << r.screen_text();
+      for (const std::string& text : c.shown)
+        EXPECT_TRUE(on_screen(r, text)) << text << "\n" << r.screen_text();
     });
     for (const std::string& k : c.after) r.script.key(k);
     r.script.key("Down");  // and reads on
