@@ -187,6 +187,7 @@ int exit_status(pid_t pid) {
 // A writer waits for the lock another holds, and when the holder put a new file in place of
 // the old one meanwhile (as a rewrite does), it writes into the new file.
 TEST(RecordFile, LockedWaitsAndFollowsAFileReplacedMeanwhile) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiting lock in";
   TempDir dir;
   dir.write_file("A.MRK", "first!");
   std::optional<RecordFile> holder(RecordFile::locked(dir / "A.MRK", 6, RecordFile::Access::read));
@@ -208,6 +209,7 @@ TEST(RecordFile, LockedWaitsAndFollowsAFileReplacedMeanwhile) {
 // A file deleted while a writer waits for its lock is made again for it; a reader waiting for
 // it finds it missing.
 TEST(RecordFile, LockedAfterTheFileWasDeletedMeanwhile) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiting lock in";
   for (RecordFile::Access access : {RecordFile::Access::read_write, RecordFile::Access::read}) {
     TempDir dir;
     dir.write_file("A.MRK", "");
