@@ -35,6 +35,11 @@ class MarkerList {
   void fit_width(int longest_name);
   void fit_height();
 
+  // The most names the list holds: the first ones in directory order. A full library of 70
+  // books gathers far fewer (marks are set one at a time, or by Auto Mark, which stops after
+  // 300 in a search); a damaged or sparse mark file of millions of records is listed only
+  // this far.
+  static constexpr int max_names = 100'000;
   static constexpr int min_height = 4;
   static constexpr int max_height = 21;
   static constexpr const char* status_text =

@@ -1,6 +1,9 @@
 #include "annotations/marks.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/core.hpp"
@@ -18,6 +21,7 @@
 #include "reader/reader_window.hpp"
 #include "records/location_record.hpp"
 #include "text/number_text.hpp"
+#include "text/numbers.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
@@ -25,9 +29,26 @@ namespace annotations {
 namespace {
 
 using records::location_record_size;
-using records::read_location_records;
 
 std::string upper_trimmed(std::string_view s) { return text::upper(text::trim(s)); }
+
+// A listed location file opened for a scan; none when it went meanwhile (another reader of the
+// directory deleted it).
+std::optional<records::LocationReader> open_listed(const std::filesystem::path& path) {
+  try {
+    return std::optional<records::LocationReader>(std::in_place, path);
+  } catch (const os::Failure& failure) {
+    if (failure.number() != 53) throw;
+    return std::nullopt;
+  }
+}
+
+// A number that gives a record number (from 1 up) once rounded, as the chapter number and
+// the page record of every position the reader stores do; not NaN, an infinity, 0 or less.
+bool record_number(float v) {
+  std::optional<std::int32_t> n = text::checked_int(v);
+  return n && *n >= 1;
+}
 
 }  // namespace
 
@@ -81,23 +102,24 @@ void Marks::load_marker_list() {
     std::vector<std::string> names;
     std::size_t longest = 0;
     bool any_file = false;
-    records::LocationRecords last;
+    const auto bound = static_cast<std::size_t>(MarkerList::max_names);
     for (const std::string& file : directory.list_matching(active_pattern())) {
       any_file = true;
-      records::LocationRecords scanned = read_location_records(directory.resolve_inside(file));
-      if (scanned.empty_file) {
-        directory.remove_file(file);
+      std::optional<records::LocationReader> scan = open_listed(directory.resolve_inside(file));
+      if (!scan) continue;
+      if (scan->empty_file()) {
+        records::remove_if_empty(directory, file);
         continue;
       }
-      for (std::size_t i = 0; i < scanned.count(); ++i) {
-        std::string_view name = scanned.at(i).name_raw();
+      // Past the list's bound the files are only looked at for being empty.
+      while (names.size() < bound && scan->next()) {
+        std::string_view name = scan->record().name_raw();
         names.emplace_back(name);
         longest = std::max(longest, text::trim(name).size());
+        // The buffer ends holding the last record read, as after reading them one by one.
+        scan->load_into(core_.state.buffers.location);
       }
-      if (scanned.count() > 0) last = std::move(scanned);
     }
-    // The buffer holds the last record read, as after reading them one by one.
-    if (last.count() > 0) last.load_into(core_.state.buffers.location, last.count() - 1);
     forms::ListBox& list = marker_list.list();
     list.set_stored_items(std::move(names));
     if (any_file) {
@@ -118,13 +140,35 @@ std::string Marks::default_mark_name(int known) const {
 }
 
 void Marks::append_location(const std::string& file) {
-  os::RecordFile out(core_.directory.resolve_for_writing(file), location_record_size,
-                     os::RecordFile::Access::read_write);
-  // A damaged file's part record at the end is written over: the new record follows the
-  // whole ones.
+  // Under the lock of the file, so that the record goes after the last whole one it holds now,
+  // whichever reader of the directory wrote that (a damaged part record at the end is written
+  // over).
+  os::RecordFile out =
+      os::RecordFile::locked(core_.directory.resolve_for_writing(file), location_record_size,
+                             os::RecordFile::Access::read_write);
   out.write(out.record_count() + 1, core_.state.buffers.location);
   out.sync();
   out.close();
+}
+
+bool Marks::store_location(const std::string& file) {
+  try {
+    append_location(file);
+    return true;
+  } catch (const os::Failure& failure) {
+    core_.ui.message_box(not_saved_message(file, failure));
+    return false;
+  }
+}
+
+bool Marks::usable(const records::ConstLocationRecord& mark, std::string_view file) {
+  if (record_number(mark.chapter_number()) && record_number(mark.page_record())) return true;
+  core_.ui.message_box("File\r\r" + std::string(file) + "  Damaged\r\r" + os::failure_message(63));
+  return false;
+}
+
+std::string not_saved_message(std::string_view file, const os::Failure& failure) {
+  return "File\r\r" + std::string(file) + "  NOT Saved\r\r" + failure.message();
 }
 
 void Marks::set_book_mark() {
@@ -187,7 +231,11 @@ void Marks::set_book_mark() {
     } else {
       core_.position.capture_location(location);
     }
-    append_location(file);
+    if (!store_location(file)) {
+      // Told once: the search goes on showing its hits instead of marking each of them.
+      state.search.auto_mark = false;
+      return finish();
+    }
     ++state.search.mark_list_count;
     if (!state.search.auto_mark) load_marker_list();
     finish();
@@ -203,19 +251,21 @@ void Marks::set_hyperflag() {
     if (name.empty()) return finish();
     // Only this book's flags are compared; each record read passes through the buffer.
     if (core_.directory.file_exists(file)) {
-      records::LocationRecords flags = read_location_records(core_.directory.resolve_inside(file));
-      for (std::size_t i = 0; i < flags.count(); ++i) {
-        flags.load_into(location, i);
-        if (text::rtrim(flags.at(i).name_raw()) == name) {
-          core_.ui.message_box(name + " USED");
-          return finish();
+      if (std::optional<records::LocationReader> flags =
+              open_listed(core_.directory.resolve_inside(file))) {
+        while (flags->next()) {
+          flags->load_into(location);
+          if (text::rtrim(flags->record().name_raw()) == name) {
+            core_.ui.message_box(name + " USED");
+            return finish();
+          }
         }
       }
     }
     if (reader::PromptLine::cancelled(name)) return finish();
     records::LocationRecord(location).set_name(name);
     core_.position.capture_location(location);
-    append_location(file);
+    if (!store_location(file)) return finish();
     load_marker_list();
     finish();
   });
@@ -225,21 +275,31 @@ void Marks::delete_mark(std::string_view selected) {
   core::trapped(core::location::marks, [&] {
     os::Directory& directory = core_.directory;
     std::string name = text::trim(selected);
+    auto named = [&](const records::LocationReader& scan) {
+      return text::trim(scan.record().name_raw()) == name;
+    };
     for (const std::string& file : directory.list_matching(active_pattern())) {
-      std::filesystem::path path = directory.resolve_inside(file);
-      records::LocationRecords marks = read_location_records(path);
-      std::size_t count = marks.count();
+      // Read and rewritten under the file's lock: a record another reader adds meanwhile waits
+      // for the new file and goes into it.
+      std::optional<os::RecordFile> locked;
+      try {
+        locked.emplace(os::RecordFile::locked(directory.resolve_inside(file), location_record_size,
+                                              os::RecordFile::Access::read));
+      } catch (const os::Failure& failure) {
+        if (failure.number() != 53) throw;
+        continue;  // deleted meanwhile by another reader
+      }
+      os::RecordFile& held = *locked;
       bool holds = false;
-      for (std::size_t i = 0; i < count && !holds; ++i)
-        holds = text::trim(marks.at(i).name_raw()) == name;
+      for (records::LocationReader scan(held); !holds && scan.next();) holds = named(scan);
       if (!holds) continue;
       // The kept records replace the file in one step: at every moment either the old file
       // or the new one is there, complete.
       os::ReplaceFile out(directory.resolve_for_writing(file));
-      for (std::size_t i = 0; i < count; ++i)
-        if (text::trim(marks.at(i).name_raw()) != name)
-          out.write(marks.at(i).data(), location_record_size);
+      for (records::LocationReader scan(held); scan.next();)
+        if (!named(scan)) out.write(scan.record().data(), location_record_size);
       out.commit();
+      held.close();
       load_marker_list();
       return;
     }
@@ -282,19 +342,24 @@ void Marks::find_mark_and_go(std::string_view name, std::string_view first_file,
                              [&](const std::string& f) { return text::iequals(f, first_file); });
     if (from == files.end()) from = files.begin();
     for (auto it = from; it != files.end(); ++it) {
-      records::LocationRecords scanned = read_location_records(directory.resolve_inside(*it));
-      if (scanned.empty_file) {
-        directory.remove_file(*it);
+      std::optional<records::LocationReader> scan = open_listed(directory.resolve_inside(*it));
+      if (!scan) continue;
+      if (scan->empty_file()) {
+        records::remove_if_empty(directory, *it);
         continue;
       }
-      for (std::size_t i = 0; i < scanned.count(); ++i) {
-        scanned.load_into(state.buffers.location, i);
-        records::ConstLocationRecord rec = scanned.at(i);
+      while (scan->next()) {
+        scan->load_into(state.buffers.location);
+        records::ConstLocationRecord rec = scan->record();
         if (upper_trimmed(rec.name_raw()) != wanted) continue;
         std::string book(rec.book_file());
+        int p = 0;
         if (book != state.book.current_book_file) {
-          int p = core_.position.installed_book_position(book);
+          p = core_.position.installed_book_position(book);
           if (p == 0) return;  // a mark of a book that is not installed: silently dropped
+        }
+        if (!usable(rec, *it)) return;
+        if (p != 0) {
           core_.window.select_book(p - 1);
           core_.position.open_book_at_first_page(p);
           core_.window.set_chapter_select_mode(false);

@@ -10,12 +10,17 @@
 #include <string_view>
 
 #include "annotations/marker_list.hpp"
+#include "os/failure.hpp"
+#include "records/location_record.hpp"
 
 namespace core {
 struct Core;
 }
 
 namespace annotations {
+
+// The message of a mark, hyperflag or link target that could not be stored in `file`.
+std::string not_saved_message(std::string_view file, const os::Failure& failure);
 
 class Marks {
  public:
@@ -27,15 +32,18 @@ class Marks {
   // "*.MRK", or "*.HRK" in hyperflag edit mode.
   std::string_view active_pattern() const;
 
-  // Refills the marker list from every record of every file of the active kind (0-byte files
-  // are deleted on the way) and sets mark_list_count.
+  // Refills the marker list from the records of every file of the active kind, read in
+  // blocks, up to MarkerList::max_names names (0-byte files are deleted on the way), and sets
+  // mark_list_count. The location buffer ends holding the last record listed.
   void load_marker_list();
   // Asks for a name (or, in Auto Mark, makes one) and appends the position to the mark file:
   // the reader's own, or the search's (in the location buffer) while a hit is on display.
   void set_book_mark();
   // Hyperflag edit mode: asks for a flag name and appends the position to the hyperflag file.
   void set_hyperflag();
-  // Removes every record named `name` from the first file of the active kind that holds one.
+  // Removes every record named `name` from the first file of the active kind that holds one:
+  // the file is read and replaced under its lock, so records another reader adds meanwhile
+  // stay.
   void delete_mark(std::string_view name);
   // Deletes every "*.MRK" file of the directory (in either mode).
   void kill_all_marks();
@@ -47,14 +55,23 @@ class Marks {
   void find_mark_and_go(std::string_view name, std::string_view first_file,
                         std::string_view pattern = {});
 
+  // Whether the reader can go to the position `mark` (read from `file`) holds: its chapter
+  // number and page record give numbers from 1 up once rounded, as in every position the
+  // reader stores (not NaN, an infinity, 0 or less). A damaged one is told in a message naming
+  // the file, and nothing moves.
+  bool usable(const records::ConstLocationRecord& mark, std::string_view file);
+
   MarkerList marker_list;
 
  private:
   // The default name of the next mark: the mark file's name without its extension, "-" and
   // the number of known names + 1 in three digits at least (001-001, 001-010, 001-121).
   std::string default_mark_name(int known) const;
-  // Appends the location record buffer to `file` as record count + 1, in one write.
+  // Appends the location record buffer to `file` after its last whole record, in one write
+  // under the file's lock.
   void append_location(const std::string& file);
+  // append_location; a failure is told in a message naming the file (false then).
+  bool store_location(const std::string& file);
   core::Core& core_;
 };
 

@@ -1,6 +1,7 @@
 #include "os/posix_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
     // own). The check after opening is the one that counts.
     struct stat st {};
     bool exists = ::lstat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) throw Failure(75);
+    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) throw Failure(75);
     if (!exists) {
       if (!is_dos_name(path.filename().string())) throw Failure(64);
       flags |= O_CREAT;
@@ -82,6 +83,7 @@ FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw failure_from_errno(errno);
   if (!S_ISREG(st.st_mode)) throw Failure(75);
+  if (writing && st.st_nlink > 1) throw Failure(75);
   // Of the flags F_SETFL sets, the open asked for O_NONBLOCK and maybe O_APPEND: one call
   // takes the first back and keeps the second.
   if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) throw failure_from_errno(errno);
@@ -162,6 +164,12 @@ std::size_t write_some(int fd, const char* data, std::size_t size) {
 
 void sync_file(int fd) {
   while (::fsync(fd) != 0) {
+    if (errno != EINTR) throw failure_from_errno(errno);
+  }
+}
+
+void lock_exclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) throw failure_from_errno(errno);
   }
 }

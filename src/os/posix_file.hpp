@@ -46,11 +46,13 @@ enum class OpenMode {
 //
 // Only regular files are opened. Reading follows symbolic links (a library of linked books is
 // normal); the other modes do not: a link there is refused, so nothing outside is written
-// through it. The open itself never waits (it is made non-blocking and the descriptor is made
-// blocking again only once fstat has shown a regular file), so a FIFO or a device named like
-// a book does not hang the reader. Whatever is there and is not a regular file (a directory,
-// a FIFO, a device, a socket, for writing also a link) is Failure 75: the name is taken, but
-// not by a file the reader can use.
+// through it, and so is a file with more than one name (a hard link: the other name could be
+// a book, which the reader never writes into). The open itself never waits (it is made
+// non-blocking and the descriptor is made blocking again only once fstat has shown a regular
+// file), so a FIFO or a device named like a book does not hang the reader. Whatever is there
+// and is not a regular file (a directory, a FIFO, a device, a socket, for writing also a link
+// or a file of several links) is Failure 75: the name is taken, but not by a file the reader
+// can use.
 //
 // A missing file gives Failure 53 in read mode; the other modes create it, and a name that is
 // not a valid short name gives Failure 64 then, a directory that is not there 76. create_new
@@ -72,5 +74,10 @@ std::size_t write_some(int fd, const char* data, std::size_t size);
 
 // fsync, failures as os::Failure.
 void sync_file(int fd);
+
+// Takes an exclusive advisory lock on the open file (flock), waiting while another holder has
+// it; it goes when the descriptor is closed. Other readers of the same book directory take it
+// too before they add to or rewrite a file, so they take turns. Any open mode can be locked.
+void lock_exclusive(int fd);
 
 }  // namespace os

@@ -19,6 +19,23 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
       path, access == Access::read ? OpenMode::read : OpenMode::read_write);
 }
 
+RecordFile RecordFile::locked(const std::filesystem::path& path, std::size_t record_length,
+                              Access access) {
+  for (;;) {
+    RecordFile file(path, record_length, access);
+    lock_exclusive(file.fd());
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(file.fd(), &held) != 0) throw failure_from_errno(errno);
+    // A writer never opens through a link; a reader looks at what the link points to.
+    int found =
+        access == Access::read ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+    if (found != 0 && errno != ENOENT) throw failure_from_errno(errno);
+    if (found == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return file;
+    // The name went to another file while this one waited: that one is the file now.
+  }
+}
+
 int RecordFile::fd() const {
   if (!fd_.is_open()) throw Failure(52);
   return fd_.get();
@@ -65,14 +82,15 @@ void RecordFile::read_run(std::int64_t n, std::span<unsigned char> out) const {
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
 }
 
-std::vector<unsigned char> RecordFile::read_all() const {
+std::size_t RecordFile::read_records(std::int64_t n, std::span<unsigned char> out) const {
   int descriptor = fd();
-  std::int64_t count = record_count();
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * record_length_);
-  std::size_t got = read_at(descriptor, 0, bytes.data(), bytes.size());
-  // A file that shrank meanwhile gives what it still holds, in whole records.
-  bytes.resize(got - got % record_length_);
-  return bytes;
+  if (out.size() % record_length_ != 0) throw Failure(5);
+  off_t offset = offset_of(n, 0);
+  std::size_t size = out.size();
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - offset))
+    size = static_cast<std::size_t>(std::numeric_limits<off_t>::max() - offset);
+  std::size_t got = read_at(descriptor, offset, out.data(), size);
+  return got / record_length_;
 }
 
 void RecordFile::write(std::int64_t n, std::span<const unsigned char> in) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <vector>
 
 #include "os/file_identity.hpp"
 #include "os/posix_file.hpp"
@@ -25,6 +24,17 @@ class RecordFile {
   // read_write never through a symbolic link: anything else is Failure 75 (see
   // os::open_file).
   RecordFile(const std::filesystem::path& path, std::size_t record_length, Access access);
+
+  // Opens the file as the constructor does and holds an exclusive advisory lock on it until
+  // it is closed (os::lock_exclusive), waiting while another reader of the directory has it.
+  // Readers that add to a file or rewrite it take this lock first, so one never writes over
+  // or drops what the other wrote. A file put in place of the locked one (a rewrite renames
+  // its new file over the name) or deleted while this one waited is not the one the name
+  // stands for any more: the file the name then gives is opened and locked instead (for
+  // read_write a missing one is created again, for read it is Failure 53).
+  static RecordFile locked(const std::filesystem::path& path, std::size_t record_length,
+                           Access access);
+
   RecordFile(RecordFile&&) noexcept = default;
   RecordFile& operator=(RecordFile&&) noexcept = default;
   RecordFile(const RecordFile&) = delete;
@@ -46,9 +56,11 @@ class RecordFile {
   // another size Failure 5.
   void read_run(std::int64_t n, std::span<unsigned char> out) const;
 
-  // Every whole record of the file, in one read: record_count() records; a damaged tail
-  // shorter than a record is left out.
-  std::vector<unsigned char> read_all() const;
+  // Reads whole records from record n on into out (a whole number of records long; Failure 5
+  // otherwise), as many as fit and as the file holds: gives how many were read, fewer than
+  // out holds only at the end of the file (0 there). A damaged tail shorter than a record is
+  // never read as one. n < 1 is Failure 63.
+  std::size_t read_records(std::int64_t n, std::span<unsigned char> out) const;
 
   // Writes in.size() bytes at the start of record n (not more than a record). A file opened
   // with Access::read gives Failure 54.

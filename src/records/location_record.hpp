@@ -4,10 +4,15 @@
 // search fills one. All numbers are stored as SINGLE values holding whole numbers.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "os/directory.hpp"
+#include "os/record_file.hpp"
 #include "records/book_records.hpp"
 
 namespace records {
@@ -66,23 +71,49 @@ using ConstLocationRecord = BasicLocationRecord<const unsigned char>;
 // A record with blank texts and all numbers 0 (what the reader's buffer holds before any read).
 LocationBuffer blank_location();
 
-// A location file (.MRK, .HRK) as a scan of it finds it: every whole record, read at once (a
-// damaged tail shorter than a record is left out), and whether the file is empty (0 bytes),
-// which every scan deletes.
-struct LocationRecords {
-  bool empty_file = false;
-  std::vector<unsigned char> bytes;
+// A location file (.MRK, .HRK, "index.hyp") read from its first record to its last in blocks
+// of whole records, so that a file of any length costs the same memory: the records the file
+// held when the reader opened it, a damaged tail shorter than a record left out.
+class LocationReader {
+ public:
+  static constexpr std::size_t block_records = 512;
 
-  std::size_t count() const { return bytes.size() / location_record_size; }
-  ConstLocationRecord at(std::size_t i) const {
+  // Opens the file at `path` for reading (Failure 53 when missing).
+  explicit LocationReader(const std::filesystem::path& path);
+  // Reads a file already open (one held under its lock), which must outlive the reader.
+  explicit LocationReader(const os::RecordFile& file);
+  LocationReader(const LocationReader&) = delete;
+  LocationReader& operator=(const LocationReader&) = delete;
+
+  // The file was empty (0 bytes) when the reader opened it: every scan deletes such a file.
+  bool empty_file() const { return length_ == 0; }
+  // Moves on to the next record; false after the last one.
+  bool next();
+  // The record next() moved to, valid until it is called again.
+  ConstLocationRecord record() const {
     return ConstLocationRecord(std::span<const unsigned char, location_record_size>(
-        bytes.data() + i * location_record_size, location_record_size));
+        block_.data() + at_ * location_record_size, location_record_size));
   }
-  // Record i into the reader's location buffer, as reading that record does.
-  void load_into(LocationBuffer& buffer, std::size_t i) const;
+  // That record into the reader's location buffer, as reading that record does.
+  void load_into(LocationBuffer& buffer) const;
+  // How many records next() has moved to so far: the number of the current one in the file.
+  std::int64_t number() const { return number_; }
+
+ private:
+  std::optional<os::RecordFile> owned_;
+  const os::RecordFile* file_;
+  std::int64_t length_ = 0;
+  std::int64_t records_ = 0;  // whole records when opened
+  std::vector<unsigned char> block_;
+  std::size_t in_block_ = 0;  // records the block holds
+  std::size_t at_ = 0;        // the current one among them
+  std::int64_t number_ = 0;
 };
 
-// Reads the file at `path` (Failure 53 when missing).
-LocationRecords read_location_records(const std::filesystem::path& path);
+// Deletes the location file `name` of the directory when it is empty (0 bytes), as the scans
+// of the mark files do, under the lock the writers of records take (os::RecordFile::locked): a
+// file another reader has just made for its first record is kept once that record is in it.
+// Gives whether it was deleted.
+bool remove_if_empty(os::Directory& directory, std::string_view name);
 
 }  // namespace records

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "annotations/marker_list.hpp"
@@ -151,10 +152,11 @@ void Overview::draw_overview() {
   });
 }
 
-records::LocationRecords Overview::read_mark_file() const {
+std::optional<records::LocationReader> Overview::read_mark_file() const {
   std::string file = marks_.mark_file_name();
-  if (!core_.directory.file_exists(file)) return {};
-  return records::read_location_records(core_.directory.resolve_inside(file));
+  if (!core_.directory.file_exists(file)) return std::nullopt;
+  return std::optional<records::LocationReader>(std::in_place,
+                                                core_.directory.resolve_inside(file));
 }
 
 void Overview::draw_at(double column, double row, unsigned char g) {
@@ -162,14 +164,31 @@ void Overview::draw_at(double column, double row, unsigned char g) {
   core_.window.overview_picture().put_cell(static_cast<int>(column), static_cast<int>(row), g);
 }
 
-void Overview::draw_marks(const records::LocationRecords& marks) {
-  for (std::size_t i = 0; i < marks.count(); ++i) {
-    records::ConstLocationRecord mark = marks.at(i);
+Overview::MarkCells Overview::read_marks() const {
+  MarkCells marks;
+  std::optional<records::LocationReader> scan = read_mark_file();
+  if (!scan) return marks;
+  marks.empty_file = scan->empty_file();
+  // The cells are kept, not the records: a mark file of any length costs the grid's size.
+  marks.cells.assign(static_cast<std::size_t>(kGridWidth) * (last_row + 1), false);
+  while (scan->next()) {
+    ++marks.count;
+    records::ConstLocationRecord mark = scan->record();
     std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
     if (!chapter) continue;
-    draw_at(static_cast<double>(*chapter) - overview_scroll_,
-            overview_row(mark.page_index(), book_.longest), kMark);
+    double column = static_cast<double>(*chapter) - overview_scroll_;
+    double row = overview_row(mark.page_index(), book_.longest);
+    if (!(column >= 0 && column < kGridWidth && row >= first_bar_row && row <= last_row)) continue;
+    marks.cells[static_cast<std::size_t>(row) * kGridWidth + static_cast<std::size_t>(column)] =
+        true;
   }
+  return marks;
+}
+
+void Overview::draw_marks(const MarkCells& marks) {
+  for (std::size_t i = 0; i < marks.cells.size(); ++i)
+    if (marks.cells[i])
+      draw_at(static_cast<double>(i % kGridWidth), static_cast<double>(i / kGridWidth), kMark);
 }
 
 void Overview::draw_chart() {
@@ -181,8 +200,8 @@ void Overview::draw_chart() {
   const std::string grid(kGridWidth, static_cast<char>(kLine));
   for (int row = first_bar_row; row <= last_row; ++row) picture.print_at(0, row, grid);
 
-  records::LocationRecords marks = read_mark_file();
-  std::size_t mark_count = marks.count();
+  MarkCells marks = read_marks();
+  std::int64_t mark_count = marks.count;
 
   const reader::ReturnPoints& points = core_.return_points;
   int returns = 0, returns_here = 0;
@@ -194,8 +213,7 @@ void Overview::draw_chart() {
 
   int n = chapter_count();
   picture.print_at(0, 0, book_.title);
-  picture.print_at(0, 1, counts_line(n, book_.total_pages, static_cast<std::int64_t>(mark_count), returns,
-                                     returns_here));
+  picture.print_at(0, 1, counts_line(n, book_.total_pages, mark_count, returns, returns_here));
   int last_column_chapter = std::min(overview_columns_ + overview_scroll_, n);
   picture.print_at(0, 2, "[" + text::number_text(overview_scroll_ + 1) + " -" +
                              text::number_text(last_column_chapter) + " ]" +
@@ -207,7 +225,7 @@ void Overview::draw_chart() {
   }
 
   // A mark file left empty goes, as every scan of the marks removes one.
-  if (marks.empty_file) core_.directory.remove_file(marks_.mark_file_name());
+  if (marks.empty_file) records::remove_if_empty(core_.directory, marks_.mark_file_name());
   draw_marks(marks);
 
   for (int p = 1; p <= reader::ReturnPoints::capacity; ++p) {
@@ -284,16 +302,17 @@ void Overview::click(int x, int y) {
 }
 
 bool Overview::go_to_clicked_mark(int x, int y) {
-  records::LocationRecords marks = read_mark_file();
-  for (std::size_t i = 0; i < marks.count(); ++i) {
-    records::ConstLocationRecord mark = marks.at(i);
+  std::optional<records::LocationReader> scan = read_mark_file();
+  while (scan && scan->next()) {
+    records::ConstLocationRecord mark = scan->record();
     std::optional<std::int32_t> chapter = text::checked_int(mark.chapter_index());
     if (!chapter || *chapter < 0 || *chapter != x || overview_row(mark.page_index(), book_.longest) != y)
       continue;
     records::LocationBuffer& location = core_.state.buffers.location;
-    marks.load_into(location, i);
-    marks_.marker_list.list().set_list_index(static_cast<int>(i));
-    core_.position.go_to_location(location);
+    scan->load_into(location);
+    marks_.marker_list.list().set_list_index(static_cast<int>(
+        std::min<std::int64_t>(scan->number() - 1, std::numeric_limits<int>::max())));
+    if (marks_.usable(mark, marks_.mark_file_name())) core_.position.go_to_location(location);
     return true;
   }
   return false;

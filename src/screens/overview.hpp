@@ -6,6 +6,7 @@
 // into a chapter; the arrow and paging keys scroll a book of more than 60 chapters; any other
 // key closes the chart and shows the page again.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,18 @@ class Overview {
   int chapter_count() const { return static_cast<int>(book_.page_counts.size()); }
   void place_picture();
   void draw_chart();
-  void draw_marks(const records::LocationRecords& marks);
+  // What the chart shows of the open book's mark file: how many records it holds, the grid
+  // cells that hold a mark, and whether the file is empty (0 bytes).
+  struct MarkCells {
+    std::int64_t count = 0;
+    std::vector<bool> cells;  // row by row, kGridWidth cells a row
+    bool empty_file = false;
+  };
+  MarkCells read_marks() const;
+  void draw_marks(const MarkCells& marks);
   void draw_at(double column, double row, unsigned char glyph);
-  // The open book's mark file of the active kind (no records when there is none).
-  records::LocationRecords read_mark_file() const;
+  // The open book's mark file of the active kind, opened for reading (none when there is none).
+  std::optional<records::LocationReader> read_mark_file() const;
 
   void key_down(int& code);
   // Closes the chart and shows the page that was on display when it opened.

@@ -359,11 +359,18 @@ void Hyperlinks::store_numbered_target() {
     // A chapter without pages has no position to store.
     if (core_.window.page_count() == 0) return;
     core_.position.capture_location(location);
-    os::RecordFile index(core_.directory.resolve_for_writing(kIndexFile), records::location_record_size,
-                         os::RecordFile::Access::read_write);
-    index.write(static_cast<std::int64_t>(n), location);
-    index.sync();
-    index.close();
+    // Under the lock the writers of location files take, as another reader of the directory
+    // may store a target at the same moment.
+    try {
+      os::RecordFile index =
+          os::RecordFile::locked(core_.directory.resolve_for_writing(kIndexFile),
+                                 records::location_record_size, os::RecordFile::Access::read_write);
+      index.write(static_cast<std::int64_t>(n), location);
+      index.sync();
+      index.close();
+    } catch (const os::Failure& failure) {
+      core_.ui.message_box(annotations::not_saved_message(kIndexFile, failure));
+    }
   });
 }
 

@@ -3,6 +3,7 @@
 // book, and the mark files checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -435,4 +436,150 @@ TEST(Marks, MenuEntriesKeepTheMarkerHighlighted) {
   EXPECT_EQ(r.app().window.selected_page(), 1);
   EXPECT_EQ(r.app().state.page.line_marker, 1);
   EXPECT_EQ(r.script.screen().get(17, 4).back, 3);
+}
+
+// A mark whose chapter or page numbers no page can have (infinite or NaN, as a damaged file
+// holds them): going to it tells the file in a message, and the reader stays where it was and
+// reads on. The same for a hyperflag the J key looks for.
+TEST(Marks, DamagedMarkIsToldAndNothingMoves) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float chapter_number, page_record;
+    bool flag;  // a hyperflag followed by name instead of a book mark
+  };
+  const Case cases[] = {
+      {"every number minus infinity", -inf, -inf, false},
+      {"every number NaN", nan, nan, false},
+      {"a NaN page record", 1, nan, false},
+      {"a page record of minus infinity", 1, -inf, false},
+      {"a hyperflag of minus infinity", -inf, -inf, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    TwoBooks books(r);
+    records::LocationBuffer buffer = location({"BAD", "DATA.001", 2, 1, 5, 4});
+    records::LocationRecord rec(buffer);
+    rec.set_chapter_number(c.chapter_number);
+    rec.set_page_record(c.page_record);
+    if (c.chapter_number != 1) {
+      for (auto set : {&records::LocationRecord::set_chapter_index,
+                       &records::LocationRecord::set_page_index,
+                       &records::LocationRecord::set_line_marker,
+                       &records::LocationRecord::set_chapter_scroll_value,
+                       &records::LocationRecord::set_chapter_scroll_max})
+        (rec.*set)(c.chapter_number);
+    }
+    const char* file = c.flag ? "001.HRK" : "001.MRK";
+    records::write_location_file(r.dir / file, std::vector{buffer});
+    r.script.key("Down");
+    if (c.flag)
+      r.script.key("J").type("BAD").key("Enter");
+    else
+      r.script.keys({"G", "Enter"});
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_TRUE(on_screen(r, std::string(file) + "  Damaged")) << r.screen_text();
+      EXPECT_TRUE(on_screen(r, "Bad record number")) << r.screen_text();
+    });
+    r.script.key("Enter");
+    r.script.check([&](const forms::Screen&) {
+      const reader::ReaderWindow& w = r.app().window;
+      EXPECT_EQ(w.selected_chapter(), 0);
+      EXPECT_EQ(w.selected_page(), 1);
+      EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, 2, 1)) << r.screen_text();
+    });
+    r.script.key("Down");
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(1, 3, 1)) << r.screen_text();
+    });
+    RunResult res = r.run();
+    EXPECT_FALSE(res.exited) << res.report;
+  }
+}
+
+// Mark files longer than the blocks they are read in: the marker list names every record,
+// the location buffer ends holding the last one read (a new record carries its reserved
+// fields on), and going to, deleting and the hyperflag check find records in any block.
+TEST(Marks, LongFilesAreReadWhole) {
+  auto named = [](const std::string& stem, int from, int count, const std::string& book) {
+    std::vector<Mark> marks;
+    for (int i = from; i < from + count; ++i) marks.push_back({stem + std::to_string(i), book});
+    return marks;
+  };
+  {  // The list, the buffer, going to a mark far into the first file, deleting.
+    ScriptedReader r;
+    TwoBooks books(r);
+    std::vector<Mark> first = named("A", 1, 1300, "DATA.001");
+    first[1199] = {"FAR", "DATA.002", 2, 3, page_record_of(books.two, books.two_layout, 2, 4), 6};
+    for (int i : {4, 599, 1249}) first[static_cast<std::size_t>(i)].name = "TWICE";
+    std::vector<Mark> second = named("B", 1, 700, "DATA.002");
+    second.back().reserved1 = 7;
+    write_marks(r.dir, "001.MRK", first);
+    write_marks(r.dir, "002.MRK", second);
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.app().marks().marker_list.list().count(), 2000);
+      EXPECT_EQ(r.app().state.search.mark_list_count, 2000);
+      records::ConstLocationRecord last(r.app().state.buffers.location);
+      EXPECT_EQ(last.name(), "B700");
+      EXPECT_EQ(last.reserved1(), 7);
+      r.app().marks().find_mark_and_go("far", "001.MRK");
+      EXPECT_EQ(records::ConstLocationRecord(r.app().state.buffers.location).name(), "FAR");
+      EXPECT_EQ(r.app().state.book.current_book_file, "DATA.002");
+      EXPECT_EQ(r.app().window.selected_chapter(), 1);
+      EXPECT_EQ(r.app().window.selected_page(), 3);
+      EXPECT_EQ(r.app().state.page.line_marker, 6);
+      r.app().marks().delete_mark("TWICE");
+    });
+    EXPECT_FALSE(r.run().exited);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < first.size(); ++i)
+      if (first[i].name != "TWICE") expected.push_back(first[i].name);
+    EXPECT_EQ(names_in(r.dir, "001.MRK"), expected);
+    EXPECT_EQ(names_in(r.dir, "002.MRK").size(), 700u);
+  }
+  {  // The hyperflag check: a name far into the file is used; a new flag carries on the
+     // reserved fields of the file's last record.
+    ScriptedReader r;
+    r.options.hyperflag_edit = true;
+    TwoBooks books(r);
+    std::vector<Mark> flags = named("F", 1, 1100, "DATA.001");
+    flags[1050].name = "DEEP";
+    flags.back().reserved1 = 7;
+    flags.back().reserved2 = 9;
+    write_marks(r.dir, "001.HRK", flags);
+    r.script.key("M").type("deep").key("Enter");
+    r.script.check(
+        [&](const forms::Screen&) { EXPECT_TRUE(on_screen(r, "DEEP USED")) << r.screen_text(); });
+    r.script.key("Enter");
+    r.script.key("M").type("new").key("Enter");
+    EXPECT_FALSE(r.run().exited);
+    std::vector<records::LocationBuffer> stored = records::read_location_file(r.dir / "001.HRK");
+    ASSERT_EQ(stored.size(), 1101u);
+    records::ConstLocationRecord added(stored.back());
+    EXPECT_EQ(added.name(), "NEW");
+    EXPECT_EQ(added.reserved1(), 7);
+    EXPECT_EQ(added.reserved2(), 9);
+  }
+}
+
+// The marker list names at most MarkerList::max_names marks, the first ones in directory
+// order; the location buffer ends holding the last one listed.
+TEST(Marks, MarkerListNamesABoundedNumber) {
+  ScriptedReader r;
+  TwoBooks books(r);
+  const int bound = annotations::MarkerList::max_names;
+  std::vector<Mark> marks(static_cast<std::size_t>(bound) + 5, Mark{"SAME"});
+  marks[static_cast<std::size_t>(bound) - 1] = {"LAST LISTED"};
+  write_marks(r.dir, "001.MRK", marks);
+  write_marks(r.dir, "002.MRK", {{"NOT LISTED", "DATA.002"}});
+  r.dir.write_file("003.MRK", "");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_EQ(r.app().marks().marker_list.list().count(), bound);
+    EXPECT_EQ(r.app().state.search.mark_list_count, bound);
+    EXPECT_EQ(records::ConstLocationRecord(r.app().state.buffers.location).name(), "LAST LISTED");
+  });
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_FALSE(r.dir.exists("003.MRK"));  // an empty file still goes
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -139,6 +140,87 @@ TEST(HostileFiles, LinksAreNeverWrittenThrough) {
   }
 }
 
+// The names the reader writes in place given to a second link of the book, a symbolic link or
+// a FIFO: the write is refused with a message naming the file, the reader goes on, and neither
+// the book nor anything outside the directory changes.
+TEST(HostileFiles, InPlaceWritesRefuseLinksAndFifos) {
+  enum class Entry { hard_link_to_book, link_outside, fifo };
+  struct Case {
+    const char* what;
+    const char* name;
+    Entry entry;
+    bool edit_mode;
+    std::vector<std::string> keys;  // up to the write
+    std::vector<std::string> shown;
+    std::vector<std::string> after;  // from the message on
+  };
+  const Case cases[] = {
+      {"footnote file, second link", "ABC.FOT", Entry::hard_link_to_book, false,
+       {"E", "x", "F10"}, {"Footnote NOT Saved", "Path/File access error"}, {"Enter", "Esc"}},
+      {"mark file, second link", "ABC.MRK", Entry::hard_link_to_book, false,
+       {"S", "n", "Enter"}, {"ABC.MRK  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"mark file, link outside", "ABC.MRK", Entry::link_outside, false,
+       {"S", "n", "Enter"}, {"ABC.MRK  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"mark file, FIFO", "ABC.MRK", Entry::fifo, false,
+       {"S", "n", "Enter"}, {"ABC.MRK  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"hyperflag file, second link", "ABC.HRK", Entry::hard_link_to_book, true,
+       {"M", "f", "Enter"}, {"ABC.HRK  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"hyperflag file, link outside", "ABC.HRK", Entry::link_outside, true,
+       {"M", "f", "Enter"}, {"ABC.HRK  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"link index, second link", "index.hyp", Entry::hard_link_to_book, true,
+       {"M", "1", "Enter"}, {"index.hyp  NOT Saved", "Path/File access error"}, {"Enter"}},
+      {"saved pages, second link", "NOTE.TXT", Entry::hard_link_to_book, false,
+       {"D"}, {"The page was not saved in NOTE.TXT: Path/File access error"}, {"Enter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir outside;
+    const std::string precious(420, 'p');
+    outside.write_file("target", precious);
+    ScriptedReader r;
+    r.options.hyperflag_edit = c.edit_mode;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Links", {3}));
+    const std::string book = r.dir.read_file("DATA.ABC");
+    switch (c.entry) {
+      case Entry::hard_link_to_book:
+        fs::create_hard_link(r.dir / "DATA.ABC", r.dir / c.name);
+        break;
+      case Entry::link_outside:
+        fs::create_symlink(outside / "target", r.dir / c.name);
+        break;
+      case Entry::fifo:
+        ASSERT_EQ(::mkfifo((r.dir / c.name).c_str(), 0600), 0);
+        break;
+    }
+    for (const std::string& k : c.keys) r.script.key(k);
+    r.script.check([&](const forms::Screen&) {
+      for (const std::string& text : c.shown)
+        EXPECT_TRUE(on_screen(r, text)) << text << "\n" << r.screen_text();
+    });
+    for (const std::string& k : c.after) r.script.key(k);
+    r.script.key("Down");  // and reads on
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_EQ(r.text_line(1).substr(0, generated_line(1, 2, 1).size()), generated_line(1, 2, 1))
+          << r.screen_text();
+    });
+    RunResult res = r.run();
+    EXPECT_FALSE(res.exited) << res.report;
+    EXPECT_TRUE(r.dir.read_file("DATA.ABC") == book) << "the book was written";
+    EXPECT_EQ(outside.read_file("target"), precious);
+  }
+  {  // The error log of a failure: nothing is logged through a second link of the book.
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Links", {2}));
+    const std::string book = r.dir.read_file("DATA.ABC");
+    fs::create_hard_link(r.dir / "DATA.ABC", r.dir / "READER.ERR");
+    r.script.check([](const forms::Screen&) { throw os::Failure(57); });
+    RunResult res = r.run();
+    EXPECT_TRUE(res.exited);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_TRUE(r.dir.read_file("DATA.ABC") == book) << "the book was written";
+  }
+}
+
 // FIFOs where the reader looks for files: none of them makes it wait. The reader runs as a
 // child process that the test ends if it hangs.
 TEST(HostileFiles, FifosDoNotHang) {
@@ -242,6 +324,28 @@ TEST(HostileFiles, SparseBookOpensWithBoundedMemory) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Sparse Book - "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("  999 "), std::string::npos) << run.output;  // numbered chapters
+}
+
+// A sparse mark file of 1 GB (ten million records of blank names) beside a small book: the
+// reader starts, lists marks and reads on in little memory.
+TEST(HostileFiles, SparseMarkFileLoadsWithBoundedMemory) {
+  if (built_with_address_sanitizer())
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than the limit";
+  TempDir books;
+  write_book(books.path(), BookSpec::simple("DATA.ABC", "Sparse Marks", {3}));
+  {
+    std::ofstream out(books / "ABC.MRK", std::ios::binary);
+  }
+  fs::resize_file(books / "ABC.MRK", std::uintmax_t{1} << 30);
+  ChildOptions options;
+  options.address_space_limit = std::size_t{256} << 20;
+  options.timeout = std::chrono::milliseconds(20000);
+  ChildRun run = run_reader_child(books.path(), "key G\nkey Esc\nkey Down\n", options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(generated_line(1, 2, 1)), std::string::npos) << run.output;
+  EXPECT_LT(run.max_resident_kib, 64 * 1024);
+  EXPECT_EQ(fs::file_size(books / "ABC.MRK"), std::uintmax_t{1} << 30);
 }
 
 // The colours are saved on a full disk: the old settings file stays whole and the reader says

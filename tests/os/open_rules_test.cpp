@@ -1,6 +1,6 @@
 // Which names the file classes of os/ open: reading follows links to regular files; writing in
-// place opens only a regular file, never through a link; a FIFO or a device is never opened
-// for good and never makes the reader wait.
+// place opens only a regular file of one link, never through a symbolic link; a FIFO or a
+// device is never opened for good and never makes the reader wait.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "os/files.hpp"
 #include "os/record_file.hpp"
 #include "os/text_file.hpp"
 #include "support/temp_dir.hpp"
@@ -47,6 +48,12 @@ const std::vector<Open>& opens() {
          RecordFile(p, 6, RecordFile::Access::read_write)
              .write(1, std::vector<unsigned char>(6, 'i'));
        }},
+      {"RecordFile locked read_write", Opener::writer,
+       [](const fs::path& p) {
+         RecordFile::locked(p, 6, RecordFile::Access::read_write)
+             .write(1, std::vector<unsigned char>(6, 'i'));
+       }},
+      {"append_whole", Opener::writer, [](const fs::path& p) { os::append_whole(p, "inside\r\n"); }},
       {"TextOutput create_new", Opener::creator,
        [](const fs::path& p) { TextOutput(p, TextOutput::Mode::create_new).write_line("inside"); }},
   };
@@ -71,6 +78,12 @@ TEST(OpenRules, WhatIsThereDecides) {
       {"link to a file outside",
        [&](const TempDir& d) {
          fs::create_symlink(outside / "FILE.TXT", d / "NAME.TXT");
+         return d / "NAME.TXT";
+       },
+       0},
+      {"second link of a file outside",
+       [&](const TempDir& d) {
+         fs::create_hard_link(outside / "FILE.TXT", d / "NAME.TXT");
          return d / "NAME.TXT";
        },
        0},

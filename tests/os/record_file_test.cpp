@@ -1,13 +1,22 @@
 #include "os/record_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
+#include "os/replace_file.hpp"
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
@@ -136,3 +145,90 @@ TEST(RecordFile, OpeningRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether process `pid` waits for a file lock (a waiter's line in /proc/locks is marked "->").
+bool waits_for_a_lock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos &&
+        line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+      return true;
+  return false;
+}
+
+// Runs `action` in a child process and waits until it waits for a lock (at most a few
+// seconds); gives the child's id.
+pid_t start_waiting_child(const std::function<void()>& action) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 0;
+    try {
+      action();
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  for (int i = 0; i < 500 && !waits_for_a_lock(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return pid;
+}
+
+int exit_status(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+// A writer waits for the lock another holds, and when the holder put a new file in place of
+// the old one meanwhile (as a rewrite does), it writes into the new file.
+TEST(RecordFile, LockedWaitsAndFollowsAFileReplacedMeanwhile) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiting lock in";
+  TempDir dir;
+  dir.write_file("A.MRK", "first!");
+  std::optional<RecordFile> holder(RecordFile::locked(dir / "A.MRK", 6, RecordFile::Access::read));
+  pid_t child = start_waiting_child([&] {
+    holder.reset();  // the child's copy of the descriptor: the lock stays with the parent's
+    RecordFile out = RecordFile::locked(dir / "A.MRK", 6, RecordFile::Access::read_write);
+    out.write(out.record_count() + 1, Bytes{'c', 'h', 'i', 'l', 'd', '!'});
+    out.close();
+  });
+  ASSERT_TRUE(waits_for_a_lock(child));
+  os::ReplaceFile rewrite(dir / "A.MRK");
+  rewrite.write("newer!");
+  rewrite.commit();
+  holder.reset();
+  EXPECT_EQ(exit_status(child), 0);
+  EXPECT_EQ(dir.read_file("A.MRK"), "newer!child!");
+}
+
+// A file deleted while a writer waits for its lock is made again for it; a reader waiting for
+// it finds it missing.
+TEST(RecordFile, LockedAfterTheFileWasDeletedMeanwhile) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiting lock in";
+  for (RecordFile::Access access : {RecordFile::Access::read_write, RecordFile::Access::read}) {
+    TempDir dir;
+    dir.write_file("A.MRK", "");
+    std::optional<RecordFile> holder(RecordFile::locked(dir / "A.MRK", 6, RecordFile::Access::read));
+    pid_t child = start_waiting_child([&] {
+      holder.reset();  // the child's copy of the descriptor: the lock stays with the parent's
+      RecordFile out = RecordFile::locked(dir / "A.MRK", 6, access);
+      if (access == RecordFile::Access::read_write) out.write(1, Bytes{'a', 'g', 'a', 'i', 'n', '!'});
+      out.close();
+    });
+    ASSERT_TRUE(waits_for_a_lock(child));
+    std::filesystem::remove(dir / "A.MRK");
+    holder.reset();
+    if (access == RecordFile::Access::read_write) {
+      EXPECT_EQ(exit_status(child), 0);
+      EXPECT_EQ(dir.read_file("A.MRK"), "again!");
+    } else {
+      EXPECT_EQ(exit_status(child), 1);  // Failure 53
+      EXPECT_FALSE(dir.exists("A.MRK"));
+    }
+  }
+}

@@ -3,6 +3,7 @@
 // jumps a click makes to a mark, a return point or into a chapter.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,27 @@ TEST(Overview, ClickGoesToAMarkAReturnPointOrIntoTheChapter) {
     });
     run_all(r);
   }
+}
+
+// A click on a mark whose chapter number no chapter has (a damaged mark file): a message names
+// the file, the reader stays with the chart and goes on.
+TEST(Overview, ClickOnADamagedMarkIsTold) {
+  ScriptedReader r;
+  BookSpec spec = BookSpec::simple("DATA.ABC", "Clicks", {20, 10, 20});
+  records::BookLayout layout = write_book(r.dir.path(), spec);
+  records::LocationBuffer damaged = mark("THERE", 3, 10, page_record_of(spec, layout, 3, 11), 5);
+  records::LocationRecord(damaged).set_chapter_number(-std::numeric_limits<float>::infinity());
+  records::write_location_file(r.dir / "ABC.MRK", std::vector{damaged});
+  r.script.key("O").click(col_of(2), row_of(9));
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_NE(r.screen_text().find("ABC.MRK  Damaged"), std::string::npos) << r.screen_text();
+  });
+  r.script.key("Enter");
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_TRUE(r.app().window.overview_shown());
+    EXPECT_EQ(r.app().window.selected_chapter(), 0);
+  });
+  run_all(r);
 }
 
 TEST(Overview, ClickInAScrolledChart) {

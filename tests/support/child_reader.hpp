@@ -14,6 +14,7 @@ struct ChildRun {
   bool timed_out = false;  // killed after the timeout
   int status = -1;         // exit status, 128 + N after signal N
   std::string output;      // standard output and error together
+  long max_resident_kib = 0;  // the most memory the child held resident (ru_maxrss)
 };
 
 struct ChildOptions {
