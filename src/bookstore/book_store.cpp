@@ -1,6 +1,8 @@
 #include "bookstore/book_store.hpp"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/exit_report.hpp"
@@ -30,6 +32,9 @@ namespace {
 const std::string kStatusLine = "[ F1 - Help ]    [ Alt/M - Menu ]";
 const std::string kInfoHint = "    [ Alt/I - Info ]";
 constexpr const char* kDiskTestFile = "zeb.tmp";
+constexpr int kDiskTestAttempts = 20;
+constexpr int kFileNotFound = 53;
+constexpr int kFileExists = 58;
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -112,16 +117,32 @@ void BookStore::wait_for_install() {
 void BookStore::check_disk_access() {
   core::trapped(core::location::check_disk_access, [&] {
     os::Directory& directory = core_.directory;
-    // The reader makes the file itself, new: an entry of that name left over (from a run that
-    // was killed, or a link or a FIFO put there) is deleted first, the entry and never what a
-    // link points to, so nothing outside the directory is written and nothing can block.
-    if (directory.find(kDiskTestFile)) directory.remove_file(kDiskTestFile);
-    {
-      os::TextOutput probe(directory.resolve_for_writing(kDiskTestFile),
-                           os::TextOutput::Mode::create_new);
-      probe.close();
+    // A file of that name that is gone already is no failure: another reader starting in the
+    // same directory makes and deletes the same file, and may have taken ours away.
+    auto remove_probe = [&] {
+      try {
+        directory.remove_file(kDiskTestFile);
+      } catch (const os::Failure& failure) {
+        if (failure.number() != kFileNotFound) throw;
+      }
+    };
+    // The reader makes the file itself, new. An entry of that name already there (left over
+    // from a run that was killed, a link or a FIFO put there, or another reader's test file) is
+    // deleted and the file made again: the entry and never what a link points to, so nothing
+    // outside the directory is written and nothing can block.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        os::TextOutput probe(directory.resolve_for_writing(kDiskTestFile),
+                             os::TextOutput::Mode::create_new);
+        probe.close();
+        break;
+      } catch (const os::Failure& failure) {
+        if (failure.number() != kFileExists || attempt == kDiskTestAttempts) throw;
+      }
+      remove_probe();
+      std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
     }
-    directory.remove_file(kDiskTestFile);
+    remove_probe();
   });
 }
 

@@ -1,7 +1,11 @@
 // Start-up in a directory of books: discovery, the window after start-up, the exit report.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "support/book_builder.hpp"
 #include "support/child_reader.hpp"
@@ -116,5 +120,40 @@ TEST(Startup, RelativeBookDirectoryRunsPrograms) {
     if (c.gone) {
       EXPECT_FALSE(parent.exists(std::string("books/") + c.gone));
     }
+  }
+}
+
+// Readers started at the same moment in one directory each make, and delete, the disk test
+// file: none of them takes another's for a failure of its own.
+TEST(Startup, ReadersStartingTogether) {
+  TempDir dir;
+  write_book(dir.path(), BookSpec::simple("DATA.ABC", "Alpha Book", {2}));
+  constexpr int kReaders = 4;
+  for (int round = 0; round < 25; ++round) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kReaders; ++i) {
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(go[1]);
+        char c = 0;
+        while (::read(go[0], &c, 1) > 0) {
+        }
+        ScriptedReader r;
+        r.options.book_directory = dir.path();
+        ::_exit(r.run().exited ? 1 : 0);
+      }
+      children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // every child starts now
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "zeb.tmp"));
   }
 }
