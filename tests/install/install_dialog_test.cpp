@@ -1,12 +1,16 @@
 // The install dialog on the scripted screen, with temporary directories as drives (through
 // READER_DRIVES) and packages made in the test.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "install/drive_list.hpp"
 #include "install/install.hpp"
 #include "os/files.hpp"
+#include "os/signals.hpp"
+#include "os/write_faults.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -63,6 +69,15 @@ std::string index_of(const std::vector<Entry>& entries) {
            std::to_string(e.kind) + ",\"" + e.target + "\"," + std::to_string(e.parts) + "," +
            std::to_string(e.need) + "\r\n";
   return out;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The reader on an empty book directory (the dialog opens by itself) with drive A.
@@ -422,4 +437,49 @@ TEST_F(InstallTest, SplitPartsAskedForAgain) {
   expect_reading("Split Book");
   EXPECT_FALSE(run_through(r).exited);
   EXPECT_EQ(r.dir.read_file("DATA.ABC"), book);
+}
+
+// A package whose companion files are hard links to its book: they are refused with a message,
+// and the book is installed as a file of its own, so nothing written into a companion file
+// later can reach the book.
+TEST_F(InstallTest, HardLinksInAPackageAreRefused) {
+  const std::string book = book_bytes("DATA.GDE", "Linked Book");
+  disk.write_file("zeb1.dat", make_archive(ArchiveFormat::tar, {{"DATA.GDE", book, {}},
+                                                                {"GDE.FOT", {}, {}, "DATA.GDE"},
+                                                                {"GDE.MRK", {}, {}, "DATA.GDE"}}));
+  r.script.keys({"a", "Enter"});
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_TRUE(shows(s, "Name NOT Allowed")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "GDE.FOT")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "(and 1 more)")) << r.screen_text();
+  });
+  r.script.key("Enter");
+  expect_reading("Linked Book");
+  EXPECT_FALSE(run_through(r).exited);
+  EXPECT_EQ(listing(r.dir), std::vector<std::string>{"DATA.GDE"});
+  EXPECT_EQ(fs::hard_link_count(r.dir / "DATA.GDE"), 1u);
+  EXPECT_EQ(r.dir.read_file("DATA.GDE"), book);
+}
+
+// Symbolic links in a package are refused, however harmless each one's text looks: here each
+// link leads one folder up through the one made before it, and the last names /etc/passwd as
+// the book's comment file.
+TEST_F(InstallTest, ChainedLinksInAPackageAreRefused) {
+  std::vector<install_test::ArchiveEntry> entries = {
+      {"s", {}, "."}, {"u", {}, "s/.."}, {"w0", {}, "u/.."}};
+  for (int i = 1; i <= 11; ++i)
+    entries.push_back({"w" + std::to_string(i), {}, "w" + std::to_string(i - 1) + "/.."});
+  entries.push_back({"ROOTLINK", {}, "w11"});
+  entries.push_back({"ABC.CMT", {}, "w11/etc/passwd"});
+  entries.push_back({"DATA.ABC", book_bytes("DATA.ABC", "Alpha Book"), {}});
+  disk.write_file("zeb2.dat", make_archive(ArchiveFormat::tar, entries));
+  r.script.keys({"a", "Enter"});
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_TRUE(shows(s, "Name NOT Allowed")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "(and 15 more)")) << r.screen_text();
+  });
+  r.script.key("Enter");
+  expect_reading("Alpha Book");
+  EXPECT_FALSE(run_through(r).exited);
+  EXPECT_EQ(listing(r.dir), std::vector<std::string>{"DATA.ABC"});
 }
