@@ -483,3 +483,56 @@ TEST_F(InstallTest, ChainedLinksInAPackageAreRefused) {
   EXPECT_FALSE(run_through(r).exited);
   EXPECT_EQ(listing(r.dir), std::vector<std::string>{"DATA.ABC"});
 }
+
+// The copy of a package ("zeb*.EXE") goes on every way an install can end: a damaged archive
+// (what came before the damage stays installed), a package that is neither an archive nor a
+// program, a full disk, and a stop signal.
+TEST(InstallPackage, CopyGoesWhenTheInstallDoesNotComplete) {
+  enum class Trouble { none, disk_full, stop_signal };
+  struct Case {
+    const char* what;
+    bool on_disk;  // copied in from the disk, else left in the book directory
+    std::string package;
+    Trouble trouble;
+    const char* message;
+    std::vector<std::string> left;
+  };
+  const std::string book = book_bytes("DATA.ABC", "Alpha Book");
+  const std::string tar = make_archive(ArchiveFormat::tar, {{"DATA.ABC", book, {}}});
+  std::string damaged = make_archive(
+      ArchiveFormat::tar, {{"DATA.ABC", book, {}}, {"DATA.DEF", std::string(200000, 'x'), {}}});
+  damaged.resize(damaged.size() - 100000);
+  for (const Case& c :
+       {Case{"damaged", true, damaged, Trouble::none, "zeb1.EXE", {"DATA.ABC"}},
+        Case{"no archive", true, install_test::program_stub(), Trouble::none,
+             "NOT an Archive or a Program", {}},
+        Case{"disk full", false, tar, Trouble::disk_full, "Disk full", {}},
+        Case{"stopped", false, tar, Trouble::stop_signal, nullptr, {}}}) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    TempDir disk;
+    r.options.drives = "A=" + disk.path().string();
+    (c.on_disk ? disk : r.dir).write_file("zeb1.dat", c.package);
+    std::optional<os::testing::FailWritesAfter> full;
+    r.script.key("a");
+    r.script.check([&](const forms::Screen&) {
+      if (c.trouble == Trouble::disk_full) full.emplace(0, ENOSPC);
+      if (c.trouble == Trouble::stop_signal) os::note_stop_signal(SIGTERM);
+    });
+    r.script.key("Enter");
+    if (c.message != nullptr) {
+      r.script.check([&](const forms::Screen& s) {
+        EXPECT_TRUE(shows(s, c.message)) << r.screen_text();
+        full.reset();
+      });
+      r.script.key("Enter");
+    }
+    if (c.trouble == Trouble::stop_signal) {
+      EXPECT_THROW(r.run(), os::Interrupted);
+      os::clear_stop_signal();
+    } else {
+      r.run();
+    }
+    EXPECT_EQ(listing(r.dir), c.left);
+  }
+}
