@@ -71,6 +71,13 @@ std::string index_of(const std::vector<Entry>& entries) {
   return out;
 }
 
+// The reader shows the first page of the book of that title.
+void expect_reading_in(ScriptedReader& r, const std::string& title) {
+  r.script.check([&r, title](const forms::Screen& s) {
+    EXPECT_NE(s.row_utf8(2).find(title + " - Chapter 1"), npos) << r.screen_text();
+  });
+}
+
 // The names in a directory, sorted.
 std::vector<std::string> listing(const TempDir& dir) {
   std::vector<std::string> names;
@@ -534,5 +541,51 @@ TEST(InstallPackage, CopyGoesWhenTheInstallDoesNotComplete) {
       r.run();
     }
     EXPECT_EQ(listing(r.dir), c.left);
+  }
+}
+
+// A line of the install index longer than the reader's line buffer: a message names the index
+// and what is wrong, the entries before that line are listed, and the dialog goes on: the book
+// listed can be installed, and with none listed the drive can be chosen again.
+TEST(InstallIndexLines, LineTooLongIsToldAndTheDialogGoesOn) {
+  for (bool long_line_first : {true, false}) {
+    SCOPED_TRACE(long_line_first);
+    ScriptedReader r;
+    TempDir disk;
+    r.options.drives = "A=" + disk.path().string();
+    disk.write_file("DATA.ABC", book_bytes("DATA.ABC", "Alpha Book"));
+    const std::string sound = index_of({{"", "", "DATA.ABC", "Alpha Book", 2, "", 0, 0}});
+    const std::string too_long =
+        "\"" + std::string(40000, 'x') + "\",\"\",\"DATA.ABC\",\"Long Book\",2,\"\",0,0\r\n";
+    disk.write_file("BOOK1.IND", long_line_first ? too_long + sound : sound + too_long);
+    r.script.keys({"a", "Enter"});
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_TRUE(shows(s, (disk / "BOOK1.IND").string())) << r.screen_text();
+      EXPECT_TRUE(shows(s, "Line buffer overflow")) << r.screen_text();
+    });
+    r.script.key("Enter");
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_TRUE(shows(s, "Install New Book")) << r.screen_text();
+      const install::Form4& form = r.app().install().form4;
+      EXPECT_EQ(form.List1->count(), long_line_first ? 0 : 1);
+      if (long_line_first) {
+        EXPECT_EQ(r.ui().focused(), form.Drive1);
+      }
+    });
+    if (long_line_first) {
+      // The drive chosen again reads the index again, and tells the same.
+      r.script.key("Enter");
+      r.script.check([&](const forms::Screen& s) {
+        EXPECT_TRUE(shows(s, "Line buffer overflow")) << r.screen_text();
+      });
+      r.script.keys({"Enter", "Esc"});
+    } else {
+      r.script.key("Enter");
+      expect_reading_in(r, "Alpha Book");
+    }
+    RunResult res = run_through(r);
+    EXPECT_EQ(res.exited, long_line_first);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(r.dir.exists("DATA.ABC"), !long_line_first);
   }
 }
