@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <new>
 #include <optional>
 
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 using Parts = std::vector<std::string>;
 
 constexpr std::size_t kReadBlock = 1u << 20;
+// The longest part of an entry's name: one the file system can name, with room left for the
+// temporary name a file is written under.
+constexpr std::size_t kMaxPart = NAME_MAX - 32;
 std::atomic<unsigned> g_file_counter{0};
 
 struct Reader {
@@ -167,6 +171,8 @@ class Unpacker {
     // hard or symbolic, is how an entry written later, or a companion file the reader writes
     // in place, would reach a book or a file outside.
     if (archive_entry_hardlink(e) != nullptr) return false;
+    for (const std::string& part : parts)
+      if (part.size() > kMaxPart) return false;
     const auto type = archive_entry_filetype(e);
     if (type == AE_IFDIR) return entry_folder(top_, parts, parts.size(), true).has_value();
     if (type != AE_IFREG) return false;
