@@ -2,11 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <new>
 #include <optional>
 
@@ -21,7 +23,10 @@ namespace fs = std::filesystem;
 using Parts = std::vector<std::string>;
 
 constexpr std::size_t kReadBlock = 1u << 20;
-std::atomic<unsigned> g_link_counter{0};
+// The longest part of an entry's name: one the file system can name, with room left for the
+// temporary name a file is written under.
+constexpr std::size_t kMaxPart = NAME_MAX - 32;
+std::atomic<unsigned> g_file_counter{0};
 
 struct Reader {
   archive* a;
@@ -51,74 +56,104 @@ std::optional<Parts> name_parts(std::string_view name) {
   return parts;
 }
 
-fs::path join(const fs::path& dir, const Parts& parts, std::size_t count) {
-  fs::path p = dir;
-  for (std::size_t i = 0; i < count; ++i) p /= parts[i];
-  return p;
-}
-
-// Whether a link in the folder `folder` (parts below the directory) to `target` points inside
-// the directory, read by its text alone.
-bool link_stays_inside(const Parts& folder, std::string_view target) {
-  if (target.empty() || target[0] == '/') return false;
-  Parts at = folder;
-  std::string part;
-  auto end_part = [&] {
-    if (part == "..") {
-      if (at.empty()) return false;
-      at.pop_back();
-    } else if (!part.empty() && part != ".") {
-      at.push_back(part);
-    }
-    part.clear();
-    return true;
-  };
-  for (char c : target) {
-    if (c == '/') {
-      if (!end_part()) return false;
-    } else {
-      part.push_back(c);
-    }
+// Retries a system call that a signal interrupted.
+template <class Call>
+auto retried(Call call) {
+  for (;;) {
+    auto rc = call();
+    if (rc >= 0 || errno != EINTR) return rc;
   }
-  return end_part();
 }
 
-// The first `count` parts are folders of the directory (made when missing), none of them a
-// link: what is written below them stays inside.
-bool folders_inside(const fs::path& dir, const Parts& parts, std::size_t count, bool make) {
-  fs::path p = dir;
+// The folder `part` of the folder `at`, opened without following a link (made first when it is
+// missing and `make` is set); nothing when it is no folder of its own: a link, a file, or
+// missing.
+std::optional<os::FileDescriptor> open_folder(int at, const std::string& part, bool make) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = retried([&] { return ::openat(at, part.c_str(), kFlags); });
+  if (fd < 0 && errno == ENOENT && make) {
+    if (::mkdirat(at, part.c_str(), 0755) != 0 && errno != EEXIST) throw os::failure_from_errno(errno);
+    fd = retried([&] { return ::openat(at, part.c_str(), kFlags); });
+  }
+  if (fd >= 0) return os::FileDescriptor(fd);
+  // A link (ELOOP), something other than a folder (ENOTDIR), nothing there.
+  if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) return std::nullopt;
+  throw os::failure_from_errno(errno);
+}
+
+// The folder that holds the entry: the book directory and then each folder of the entry's
+// name opened from the one before it, none of them through a link. Nothing when one of them
+// is not a folder of its own.
+std::optional<os::FileDescriptor> entry_folder(int top, const Parts& parts, std::size_t count,
+                                               bool make) {
+  int at = top;
+  os::FileDescriptor folder;
   for (std::size_t i = 0; i < count; ++i) {
-    p /= parts[i];
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return false;
-      continue;
-    }
-    if (errno != ENOENT || !make) return false;
-    if (::mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) throw os::failure_from_errno(errno);
+    std::optional<os::FileDescriptor> next = open_folder(at, parts[i], make);
+    if (!next) return std::nullopt;
+    folder = std::move(*next);
+    at = folder.get();
   }
-  return true;
+  if (count == 0) {
+    int fd = retried([&] { return ::fcntl(top, F_DUPFD_CLOEXEC, 0); });
+    if (fd < 0) throw os::failure_from_errno(errno);
+    folder = os::FileDescriptor(fd);
+  }
+  return folder;
 }
 
-// Nothing or a file (a link included) is at `path`: a new entry may take its place.
-bool replaceable(const fs::path& path) {
+// Nothing or a file (a link included) is at `name` in the folder: a new file may take its place
+// (a link there gives way to the file, and what it points to is never touched).
+bool replaceable(int folder, const std::string& name) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode);
 }
 
-// Puts a link made by `make` (given a temporary name beside `path`) in place of `path`.
-template <class Make>
-void place_link(const fs::path& path, Make make) {
-  fs::path temporary =
-      path.parent_path() / ("~" + path.filename().string() + "." + std::to_string(::getpid()) +
-                            "." + std::to_string(g_link_counter.fetch_add(1)) + ".tmp");
-  if (make(temporary) != 0) throw os::failure_from_errno(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temporary.c_str());
-    throw os::failure_from_errno(err);
+// A new file in a folder, written under a temporary name ("~NAME.pid.n.tmp", which no pattern
+// of the reader matches) and renamed into place when complete; without commit() the temporary
+// goes again.
+class NewFile {
+ public:
+  NewFile(os::FileDescriptor folder, std::string name)
+      : folder_(std::move(folder)), name_(std::move(name)) {
+    temporary_ = "~" + name_ + "." + std::to_string(::getpid()) + "." +
+                 std::to_string(g_file_counter.fetch_add(1)) + ".tmp";
+    int fd = retried([&] {
+      return ::openat(folder_.get(), temporary_.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (fd < 0) throw os::failure_from_errno(errno);
+    file_ = os::FileDescriptor(fd);
   }
-}
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    file_ = os::FileDescriptor();
+    if (!placed_) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+  }
+
+  void write(std::string_view bytes) {
+    os::write_all(file_.get(), bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  std::uint64_t size() const { return size_; }
+
+  void commit(unsigned mode) {
+    if (::fchmod(file_.get(), static_cast<mode_t>(mode)) != 0) throw os::failure_from_errno(errno);
+    file_.close();
+    if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), name_.c_str()) != 0)
+      throw os::failure_from_errno(errno);
+    placed_ = true;
+  }
+
+ private:
+  os::FileDescriptor folder_;
+  std::string name_;
+  std::string temporary_;
+  os::FileDescriptor file_;
+  std::uint64_t size_ = 0;
+  bool placed_ = false;
+};
 
 class Unpacker {
  public:
@@ -127,45 +162,28 @@ class Unpacker {
     const char* why;
   };
 
-  Unpacker(archive* a, const fs::path& dir, const os::CopyProgress& progress)
-      : a_(a), dir_(dir), progress_(progress) {}
+  Unpacker(archive* a, int top, const os::CopyProgress& progress)
+      : a_(a), top_(top), progress_(progress) {}
 
   // Writes the entry; false when it is refused.
   bool entry(archive_entry* e, const Parts& parts) {
-    const std::size_t folder = parts.size() - 1;
-    fs::path path = join(dir_, parts, parts.size());
-    if (archive_entry_filetype(e) == AE_IFDIR)
-      return folders_inside(dir_, parts, parts.size(), true);
-    if (!folders_inside(dir_, parts, folder, true) || !replaceable(path)) return false;
-
-    if (const char* hardlink = archive_entry_hardlink(e)) {
-      std::optional<Parts> to = name_parts(hardlink);
-      if (!to || !folders_inside(dir_, *to, to->size() - 1, false)) return false;
-      fs::path original = join(dir_, *to, to->size());
-      struct stat st {};
-      if (::lstat(original.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-      place_link(path, [&](const fs::path& t) { return ::link(original.c_str(), t.c_str()); });
-      return true;
-    }
-    switch (archive_entry_filetype(e)) {
-      case AE_IFLNK: {
-        const char* target = archive_entry_symlink(e);
-        if (target == nullptr || !link_stays_inside(Parts(parts.begin(), parts.end() - 1), target))
-          return false;
-        place_link(path, [&](const fs::path& t) { return ::symlink(target, t.c_str()); });
-        return true;
-      }
-      case AE_IFREG:
-        write_file(e, path);
-        return true;
-      default:
-        return false;
-    }
+    // Only files and folders: the data disks this comes from never held links, and a link,
+    // hard or symbolic, is how an entry written later, or a companion file the reader writes
+    // in place, would reach a book or a file outside.
+    if (archive_entry_hardlink(e) != nullptr) return false;
+    for (const std::string& part : parts)
+      if (part.size() > kMaxPart) return false;
+    const auto type = archive_entry_filetype(e);
+    if (type == AE_IFDIR) return entry_folder(top_, parts, parts.size(), true).has_value();
+    if (type != AE_IFREG) return false;
+    std::optional<os::FileDescriptor> folder = entry_folder(top_, parts, parts.size() - 1, true);
+    if (!folder || !replaceable(folder->get(), parts.back())) return false;
+    write_file(e, NewFile(std::move(*folder), parts.back()));
+    return true;
   }
 
  private:
-  void write_file(archive_entry* e, const fs::path& path) {
-    os::JoinedFile out(path);
+  void write_file(archive_entry* e, NewFile&& out) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -176,6 +194,7 @@ class Unpacker {
       if (rc < ARCHIVE_WARN) throw Damaged{archive_error_string(a_)};
       // A sparse entry leaves holes between its blocks: they read as zeros.
       while (offset >= 0 && static_cast<std::uint64_t>(offset) > out.size()) {
+        os::check_stop();
         std::uint64_t gap = static_cast<std::uint64_t>(offset) - out.size();
         out.write(
             std::string(static_cast<std::size_t>(std::min<std::uint64_t>(gap, kReadBlock)), '\0'));
@@ -184,12 +203,11 @@ class Unpacker {
       written_ += size;
       if (progress_) progress_(written_);
     }
-    out.set_permissions((static_cast<unsigned>(archive_entry_perm(e)) & 0755u) | 0600u);
-    out.commit();
+    out.commit((static_cast<unsigned>(archive_entry_perm(e)) & 0755u) | 0600u);
   }
 
   archive* a_;
-  const fs::path& dir_;
+  int top_;
   const os::CopyProgress& progress_;
   std::uint64_t written_ = 0;
 };
@@ -224,7 +242,15 @@ UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
   if (archive_read_open_fd(reader.a, fd.get(), kReadBlock) != ARCHIVE_OK) return result;
   result.archive = true;
 
-  Unpacker unpacker(reader.a, directory, progress);
+  // Every entry is made from the book directory's descriptor down, so what the directory's
+  // name leads to is fixed once.
+  int top = retried([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (top < 0) {
+    result.damage = os::failure_from_errno(errno).message();
+    return result;
+  }
+  os::FileDescriptor top_folder(top);
+  Unpacker unpacker(reader.a, top_folder.get(), progress);
   for (;;) {
     os::check_stop();
     archive_entry* e = nullptr;

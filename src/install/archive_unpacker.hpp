@@ -3,12 +3,16 @@
 // in front of it), LHA/LZH, tar (plain or compressed with gzip, bzip2 or xz) and 7z, unpacked
 // with libarchive into the book directory.
 //
-// Entry names are outside input. An entry is refused (and nothing of it written) when its
-// name is absolute or has a ".." part, when it would be written through a link or in place of
-// a folder, when it is a symbolic link whose target lies outside the directory or a hard link
-// to a name that does, and when it is neither a file, a folder nor a link. Every file is
-// written under a temporary name and renamed into place when complete (os::JoinedFile), with
-// the permission bits the archive gives it but for set-id bits and write access for others.
+// Entries are outside input, and an install makes regular files and folders only. An entry is
+// refused (and nothing of it written) when its name is absolute, has a ".." part or a part
+// too long for the file system to name, when it is anything but a file or a folder (a
+// symbolic or hard link, a device, a FIFO, a socket), and when it would be written below
+// something that is not a folder of its own (a link, a file) or in place of a folder. No part
+// of an entry's name is followed as a link: the folders are opened one by one from the book
+// directory's descriptor, each without following a link, and the file is made in the last of
+// them. Every file is written under a temporary name and renamed into place when complete (a
+// link of that name gives way to it; what the link points to is never touched), with the
+// permission bits the archive gives it but for set-id bits and write access for others.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -20,6 +20,7 @@
 namespace install {
 namespace {
 
+constexpr int kLineTooLong = 23;
 constexpr int kFileNotFound = 53;
 constexpr int kDiskNotReady = 71;
 constexpr int kAccessFailure = 75;
@@ -181,17 +182,33 @@ void Install::list_data_disk() {
   close_install_dialog(false);
 }
 
+bool Install::index_damage_told(const os::Failure& failure, const std::filesystem::path& index) {
+  // A line longer than the reader's line buffer: the index is named with what is wrong, as a
+  // save that fails is, and the dialog goes on.
+  if (failure.number() != kLineTooLong) return false;
+  core_.ui.message_box(index.string() + "\r\r" + failure.message());
+  return true;
+}
+
 void Install::fill_install_list(const std::filesystem::path& index) {
   forms::ListBox& list = *form4.List1;
   list.visible = false;
   list.clear();
   needed_sizes.assign(static_cast<std::size_t>(core_.state.discovery.max_books) + 1, 0);
   InstallIndex in(index);
-  for (std::size_t i = 0; i < needed_sizes.size(); ++i) {
-    std::optional<InstallEntry> entry = in.next();
-    if (!entry) break;
-    needed_sizes[i] = entry->needed_bytes;
-    list.add_item(entry->entry_title);
+  try {
+    for (std::size_t i = 0; i < needed_sizes.size(); ++i) {
+      std::optional<InstallEntry> entry = in.next();
+      if (!entry) break;
+      needed_sizes[i] = entry->needed_bytes;
+      list.add_item(entry->entry_title);
+    }
+  } catch (const os::Failure& failure) {
+    // The entries before the damage are listed, and can be installed.
+    if (!index_damage_told(failure, index)) {
+      list.visible = true;
+      throw;
+    }
   }
   list.visible = true;
   if (list.count() > 0) list.set_list_index(0);
@@ -247,8 +264,14 @@ std::optional<Install::FoundEntry> Install::find_install_entry(const std::string
   try {
     check_ready(Drive{form4.Drive1->chosen().letter, disk_root_});
     os::Directory disk(disk_root_);
-    InstallIndex in(disk_root_ / disk.find("book1.ind").value_or("book1.ind"));
-    while ((entry = in.next()) && entry->entry_title != title) {
+    const std::filesystem::path index = disk_root_ / disk.find("book1.ind").value_or("book1.ind");
+    InstallIndex in(index);
+    try {
+      while ((entry = in.next()) && entry->entry_title != title) {
+      }
+    } catch (const os::Failure& failure) {
+      if (!index_damage_told(failure, index)) throw;
+      return std::nullopt;
     }
   } catch (const os::Failure& failure) {
     // The disk has gone (or another one is in the drive) since the list was filled.

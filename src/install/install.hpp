@@ -17,6 +17,9 @@
 namespace core {
 struct Core;
 }
+namespace os {
+class Failure;
+}
 
 namespace install {
 
@@ -66,6 +69,9 @@ class Install {
   void finish();
   void empty_install_list();
   void fill_install_list(const std::filesystem::path& index);
+  // A failure in reading the install index that the dialog tells and goes on from: true when
+  // it was told.
+  bool index_damage_told(const os::Failure& failure, const std::filesystem::path& index);
   // The install list's handling under its failure rules.
   template <class F>
   void list_handling(F&& f);

@@ -1,9 +1,11 @@
 #include "install/package_installer.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/exit_report.hpp"
 #include "forms/ui.hpp"
@@ -78,6 +80,33 @@ bool regular_file(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
 }
+
+// A file of the book directory made for one install (a package program, a joined package):
+// it goes however the install ends. remove() deletes it and reports a failure; if the install
+// is left before that (a failure, a stop signal), it is deleted as the stack unwinds.
+class InstallCopy {
+ public:
+  InstallCopy(os::Directory& directory, std::string name)
+      : directory_(directory), name_(std::move(name)), path_(directory_.resolve_inside(name_)) {}
+  InstallCopy(const InstallCopy&) = delete;
+  InstallCopy& operator=(const InstallCopy&) = delete;
+  ~InstallCopy() {
+    if (removed_) return;
+    ::unlink(path_.c_str());
+    directory_.changed();
+  }
+
+  void remove() {
+    removed_ = true;
+    if (directory_.file_exists(name_)) directory_.remove_file(name_);
+  }
+
+ private:
+  os::Directory& directory_;
+  std::string name_;
+  fs::path path_;
+  bool removed_ = false;
+};
 
 }  // namespace
 
@@ -201,10 +230,11 @@ void PackageInstaller::install_split(const InstallEntry& entry, const std::strin
 
   switch (entry.install_kind) {
     case 4: {
+      InstallCopy joined_copy(directory_, kJoined);
       std::vector<std::string> argv = command;
       argv.emplace_back(kJoined);
       run_program(entry.install_command + " " + kJoined, argv);
-      if (directory_.file_exists(kJoined)) directory_.remove_file(kJoined);
+      joined_copy.remove();
       break;
     }
     case 3: {
@@ -251,6 +281,9 @@ void PackageInstaller::copy_in(const std::string& command_line, const fs::path& 
 
 void PackageInstaller::run_package(const std::string& name) {
   fs::path path = directory_.resolve_inside(name);
+  // Whatever becomes of it (installed, a damaged archive, neither an archive nor a program, a
+  // failure, a stop signal), the package's copy goes: nothing would remove it later.
+  InstallCopy copy(directory_, name);
   UnpackResult unpacked;
   bool ran = false;
   int status = 0;
@@ -271,16 +304,13 @@ void PackageInstaller::run_package(const std::string& name) {
                            : std::string();
     ui_.message_box("Name NOT Allowed\r\r" + unpacked.refused.front() + more);
   }
-  if (unpacked.archive && !unpacked.damage.empty()) {
-    ui_.message_box(name + "\r\r" + unpacked.damage);  // kept, to be looked at
-    return;
-  }
-  if (!unpacked.archive && !ran) {
+  if (unpacked.archive && !unpacked.damage.empty())
+    ui_.message_box(name + "\r\r" + unpacked.damage);  // what came before the damage stays
+  else if (!unpacked.archive && !ran)
     ui_.message_box(name + "\r\rNOT an Archive or a Program");
-    return;
-  }
-  if (ran && (status == 126 || status == 127)) ui_.message_box("Cannot run " + name);
-  if (directory_.file_exists(name)) directory_.remove_file(name);
+  else if (ran && (status == 126 || status == 127))
+    ui_.message_box("Cannot run " + name);
+  copy.remove();
 }
 
 void PackageInstaller::run_program(const std::string& command_line, std::vector<std::string> argv) {

@@ -11,7 +11,9 @@
 //   left when the install is abandoned.
 // - A package program ("zeb*.EXE") is unpacked when it is an archive (archive_unpacker.hpp),
 //   run in the book directory when it is a program of this platform (an ELF file or a "#!"
-//   script), and otherwise named in a message box and left as it is.
+//   script), and otherwise named in a message box. It is deleted however the install ends
+//   (a damaged archive, neither an archive nor a program, a failure, a stop signal), as the
+//   joined package of an install program is: it is a copy, and nothing would remove it later.
 // - Install commands are split at blanks and run with an argument vector in the book directory,
 //   never through a command interpreter; the program is looked for in the data disk's root,
 //   then in PATH, without regard to letter case, and is used as written.

@@ -1,12 +1,16 @@
 // The install dialog on the scripted screen, with temporary directories as drives (through
 // READER_DRIVES) and packages made in the test.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "install/drive_list.hpp"
 #include "install/install.hpp"
 #include "os/files.hpp"
+#include "os/signals.hpp"
+#include "os/write_faults.hpp"
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -63,6 +69,22 @@ std::string index_of(const std::vector<Entry>& entries) {
            std::to_string(e.kind) + ",\"" + e.target + "\"," + std::to_string(e.parts) + "," +
            std::to_string(e.need) + "\r\n";
   return out;
+}
+
+// The reader shows the first page of the book of that title.
+void expect_reading_in(ScriptedReader& r, const std::string& title) {
+  r.script.check([&r, title](const forms::Screen& s) {
+    EXPECT_NE(s.row_utf8(2).find(title + " - Chapter 1"), npos) << r.screen_text();
+  });
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The reader on an empty book directory (the dialog opens by itself) with drive A.
@@ -422,4 +444,148 @@ TEST_F(InstallTest, SplitPartsAskedForAgain) {
   expect_reading("Split Book");
   EXPECT_FALSE(run_through(r).exited);
   EXPECT_EQ(r.dir.read_file("DATA.ABC"), book);
+}
+
+// A package whose companion files are hard links to its book: they are refused with a message,
+// and the book is installed as a file of its own, so nothing written into a companion file
+// later can reach the book.
+TEST_F(InstallTest, HardLinksInAPackageAreRefused) {
+  const std::string book = book_bytes("DATA.GDE", "Linked Book");
+  disk.write_file("zeb1.dat", make_archive(ArchiveFormat::tar, {{"DATA.GDE", book, {}},
+                                                                {"GDE.FOT", {}, {}, "DATA.GDE"},
+                                                                {"GDE.MRK", {}, {}, "DATA.GDE"}}));
+  r.script.keys({"a", "Enter"});
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_TRUE(shows(s, "Name NOT Allowed")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "GDE.FOT")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "(and 1 more)")) << r.screen_text();
+  });
+  r.script.key("Enter");
+  expect_reading("Linked Book");
+  EXPECT_FALSE(run_through(r).exited);
+  EXPECT_EQ(listing(r.dir), std::vector<std::string>{"DATA.GDE"});
+  EXPECT_EQ(fs::hard_link_count(r.dir / "DATA.GDE"), 1u);
+  EXPECT_EQ(r.dir.read_file("DATA.GDE"), book);
+}
+
+// Symbolic links in a package are refused, however harmless each one's text looks: here each
+// link leads one folder up through the one made before it, and the last names /etc/passwd as
+// the book's comment file.
+TEST_F(InstallTest, ChainedLinksInAPackageAreRefused) {
+  std::vector<install_test::ArchiveEntry> entries = {
+      {"s", {}, "."}, {"u", {}, "s/.."}, {"w0", {}, "u/.."}};
+  for (int i = 1; i <= 11; ++i)
+    entries.push_back({"w" + std::to_string(i), {}, "w" + std::to_string(i - 1) + "/.."});
+  entries.push_back({"ROOTLINK", {}, "w11"});
+  entries.push_back({"ABC.CMT", {}, "w11/etc/passwd"});
+  entries.push_back({"DATA.ABC", book_bytes("DATA.ABC", "Alpha Book"), {}});
+  disk.write_file("zeb2.dat", make_archive(ArchiveFormat::tar, entries));
+  r.script.keys({"a", "Enter"});
+  r.script.check([&](const forms::Screen& s) {
+    EXPECT_TRUE(shows(s, "Name NOT Allowed")) << r.screen_text();
+    EXPECT_TRUE(shows(s, "(and 15 more)")) << r.screen_text();
+  });
+  r.script.key("Enter");
+  expect_reading("Alpha Book");
+  EXPECT_FALSE(run_through(r).exited);
+  EXPECT_EQ(listing(r.dir), std::vector<std::string>{"DATA.ABC"});
+}
+
+// The copy of a package ("zeb*.EXE") goes on every way an install can end: a damaged archive
+// (what came before the damage stays installed), a package that is neither an archive nor a
+// program, a full disk, and a stop signal.
+TEST(InstallPackage, CopyGoesWhenTheInstallDoesNotComplete) {
+  enum class Trouble { none, disk_full, stop_signal };
+  struct Case {
+    const char* what;
+    bool on_disk;  // copied in from the disk, else left in the book directory
+    std::string package;
+    Trouble trouble;
+    const char* message;
+    std::vector<std::string> left;
+  };
+  const std::string book = book_bytes("DATA.ABC", "Alpha Book");
+  const std::string tar = make_archive(ArchiveFormat::tar, {{"DATA.ABC", book, {}}});
+  std::string damaged = make_archive(
+      ArchiveFormat::tar, {{"DATA.ABC", book, {}}, {"DATA.DEF", std::string(200000, 'x'), {}}});
+  damaged.resize(damaged.size() - 100000);
+  for (const Case& c :
+       {Case{"damaged", true, damaged, Trouble::none, "zeb1.EXE", {"DATA.ABC"}},
+        Case{"no archive", true, install_test::program_stub(), Trouble::none,
+             "NOT an Archive or a Program", {}},
+        Case{"disk full", false, tar, Trouble::disk_full, "Disk full", {}},
+        Case{"stopped", false, tar, Trouble::stop_signal, nullptr, {}}}) {
+    SCOPED_TRACE(c.what);
+    ScriptedReader r;
+    TempDir disk;
+    r.options.drives = "A=" + disk.path().string();
+    (c.on_disk ? disk : r.dir).write_file("zeb1.dat", c.package);
+    std::optional<os::testing::FailWritesAfter> full;
+    r.script.key("a");
+    r.script.check([&](const forms::Screen&) {
+      if (c.trouble == Trouble::disk_full) full.emplace(0, ENOSPC);
+      if (c.trouble == Trouble::stop_signal) os::note_stop_signal(SIGTERM);
+    });
+    r.script.key("Enter");
+    if (c.message != nullptr) {
+      r.script.check([&](const forms::Screen& s) {
+        EXPECT_TRUE(shows(s, c.message)) << r.screen_text();
+        full.reset();
+      });
+      r.script.key("Enter");
+    }
+    if (c.trouble == Trouble::stop_signal) {
+      EXPECT_THROW(r.run(), os::Interrupted);
+      os::clear_stop_signal();
+    } else {
+      r.run();
+    }
+    EXPECT_EQ(listing(r.dir), c.left);
+  }
+}
+
+// A line of the install index longer than the reader's line buffer: a message names the index
+// and what is wrong, the entries before that line are listed, and the dialog goes on: the book
+// listed can be installed, and with none listed the drive can be chosen again.
+TEST(InstallIndexLines, LineTooLongIsToldAndTheDialogGoesOn) {
+  for (bool long_line_first : {true, false}) {
+    SCOPED_TRACE(long_line_first);
+    ScriptedReader r;
+    TempDir disk;
+    r.options.drives = "A=" + disk.path().string();
+    disk.write_file("DATA.ABC", book_bytes("DATA.ABC", "Alpha Book"));
+    const std::string sound = index_of({{"", "", "DATA.ABC", "Alpha Book", 2, "", 0, 0}});
+    const std::string too_long =
+        "\"" + std::string(40000, 'x') + "\",\"\",\"DATA.ABC\",\"Long Book\",2,\"\",0,0\r\n";
+    disk.write_file("BOOK1.IND", long_line_first ? too_long + sound : sound + too_long);
+    r.script.keys({"a", "Enter"});
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_TRUE(shows(s, (disk / "BOOK1.IND").string())) << r.screen_text();
+      EXPECT_TRUE(shows(s, "Line buffer overflow")) << r.screen_text();
+    });
+    r.script.key("Enter");
+    r.script.check([&](const forms::Screen& s) {
+      EXPECT_TRUE(shows(s, "Install New Book")) << r.screen_text();
+      const install::Form4& form = r.app().install().form4;
+      EXPECT_EQ(form.List1->count(), long_line_first ? 0 : 1);
+      if (long_line_first) {
+        EXPECT_EQ(r.ui().focused(), form.Drive1);
+      }
+    });
+    if (long_line_first) {
+      // The drive chosen again reads the index again, and tells the same.
+      r.script.key("Enter");
+      r.script.check([&](const forms::Screen& s) {
+        EXPECT_TRUE(shows(s, "Line buffer overflow")) << r.screen_text();
+      });
+      r.script.keys({"Enter", "Esc"});
+    } else {
+      r.script.key("Enter");
+      expect_reading_in(r, "Alpha Book");
+    }
+    RunResult res = run_through(r);
+    EXPECT_EQ(res.exited, long_line_first);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(r.dir.exists("DATA.ABC"), !long_line_first);
+  }
 }
