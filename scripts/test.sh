@@ -3,11 +3,11 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
 # libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
 # Usage: scripts/test.sh   (from any directory; READER_FUZZ_SECONDS sets each fuzz run's length,
-# 20 s by default)
+# 20 s by default). Sourced, it only defines its counters and steps (run_ctest, record, finish)
+# and runs nothing, so the tests can try its summary on test directories of their own.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-cd "$repo"
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 started=$SECONDS
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -98,6 +98,11 @@ run_ctest() {
     record FAIL "$label $bad of $total tests failed"
   fi
 }
+
+# Sourced: the steps above are defined, nothing runs (return works only in a sourced script).
+if (return 0 2>/dev/null); then return 0; fi
+
+cd "$repo"
 
 section "Packages"
 bash "$repo/scripts/ensure-packages.sh"
