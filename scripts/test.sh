@@ -3,11 +3,11 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
 # libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
 # Usage: scripts/test.sh   (from any directory; READER_FUZZ_SECONDS sets each fuzz run's length,
-# 20 s by default)
+# 20 s by default). Sourced, it only defines its counters and steps (run_ctest, record, finish)
+# and runs nothing, so the tests can try its summary on test directories of their own.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-cd "$repo"
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 started=$SECONDS
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,8 +16,9 @@ export LANG=C.UTF-8
 unset LC_ALL
 
 passed=0
+skipped=0
 failed=0
-steps=()    # "ok|FAIL  description" lines for the summary
+steps=()    # "ok|FAIL|skip  description" lines for the summary
 status=0
 
 section() {
@@ -39,7 +40,7 @@ finish() {
   local line
   for line in "${steps[@]}"; do echo "$line"; done
   echo "elapsed $(elapsed)"
-  echo "$passed passed, $failed failed"
+  echo "$passed passed, $skipped skipped, $failed failed"
   exit "$status"
 }
 
@@ -77,27 +78,40 @@ configure_and_build() {
   record ok "$label built"
 }
 
-# run_ctest DIR LABEL — runs the tests, adds their counts to the totals.
+# run_ctest DIR LABEL — runs the tests, adds their counts to the totals. CTest's "out of N"
+# counts the skipped tests too (a GoogleTest GTEST_SKIP, a test's skip return code); they are
+# the "(Skipped)" entries of its "did not run" list and are told apart from the passed ones.
 run_ctest() {
   local dir=$1 label=$2 log rc=0
   log=$(mktemp)
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log" || rc=$?
-  local summary total=0 bad=0
+  local summary total=0 bad=0 skips=0
   summary=$(grep -E '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
     bad=${BASH_REMATCH[1]}
     total=${BASH_REMATCH[2]}
   fi
+  skips=$(grep -c -E '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
   rm -f "$log"
   if [[ $rc -ne 0 && $bad -eq 0 ]]; then bad=1; fi  # ctest itself failed
-  passed=$((passed + total - bad))
+  local good=$((total - bad - skips))
+  if [[ $good -lt 0 ]]; then good=0; fi
+  passed=$((passed + good))
+  skipped=$((skipped + skips))
   failed=$((failed + bad))
+  local also=""
+  if [[ $skips -gt 0 ]]; then also=", $skips skipped"; fi
   if [[ $rc -eq 0 ]]; then
-    record ok "$label $total tests passed"
+    record ok "$label $good tests passed$also"
   else
-    record FAIL "$label $bad of $total tests failed"
+    record FAIL "$label $bad of $total tests failed$also"
   fi
 }
+
+# Sourced: the steps above are defined, nothing runs (return works only in a sourced script).
+if (return 0 2>/dev/null); then return 0; fi
+
+cd "$repo"
 
 section "Packages"
 bash "$repo/scripts/ensure-packages.sh"

@@ -296,6 +296,9 @@ void BookStore::run_external_program(const std::string& command, bool echo) {
     ui.backend().show_plain(echo ? text::cp850_to_utf8(command) + "\n" : std::string());
     status = os::run_program(argv, core_.directory.path());
   });
+  // What the program made or removed is read with the whole directory again, however soon
+  // after the reader's own changes it came.
+  core_.directory.changed();
   ui.show_all_forms();
   if (status == 126 || status == 127) ui.message_box("Cannot run " + command);
 }

@@ -24,14 +24,6 @@ namespace {
 const std::string kArrow = std::string{static_cast<char>(196), static_cast<char>(16)};
 constexpr const char* kErrorLog = "READER.ERR";
 
-// The four free-memory figures of the report, in bytes, as this platform can tell them.
-struct MemoryFigures {
-  double strings;      // "0T": memory the system can still give the process (MemAvailable)
-  double far_memory;   // "1F": memory not in use at all (MemFree)
-  double stack;        // "2S": the stack limit less what the stack of this process uses now
-  double data_area;    // "4D": free bytes inside the heap arena the process already holds
-};
-
 double meminfo_bytes(const char* key) {
   std::ifstream in("/proc/meminfo");
   std::string name;
@@ -77,13 +69,13 @@ void ExitReport::confirm_exit() {
 }
 
 std::string ExitReport::report_text(const os::Failure* failure) const {
+  const MemoryFigures mem = memory_figures();
   if (failure == nullptr || failure->number() <= 0 || failure->number() == 70)
-    return report_head(failure);
-  return report_head(failure) + "\n" + error_log_lines(*failure);
+    return report_head(failure, mem);
+  return report_head(failure, mem) + "\n" + error_log_lines(*failure, mem);
 }
 
-std::string ExitReport::report_head(const os::Failure* failure) const {
-  MemoryFigures mem = memory_figures();
+std::string ExitReport::report_head(const os::Failure* failure, const MemoryFigures& mem) const {
   const Discovery& discovery = core_.state.discovery;
   float version = records::ConstPageRecord(core_.state.buffers.page).data_version();
   std::ostringstream out;
@@ -103,7 +95,10 @@ std::string ExitReport::report_head(const os::Failure* failure) const {
 }
 
 std::string ExitReport::error_log_lines(const os::Failure& f) const {
-  MemoryFigures mem = memory_figures();
+  return error_log_lines(f, memory_figures());
+}
+
+std::string ExitReport::error_log_lines(const os::Failure& f, const MemoryFigures& mem) const {
   std::ostringstream out;
   out << "Error ->" << text::number_item(f.number()) << "\n";
   out << "Error$ -> " << f.message() << "\n";
@@ -128,9 +123,11 @@ void ExitReport::exit_report() { throw ExitProgram{0, report_text(nullptr)}; }
 
 void ExitReport::exit_report(const os::Failure& failure) {
   int n = failure.number();
-  if (n <= 0 || n == 70) throw ExitProgram{n == 70 ? 1 : 0, report_head(&failure)};
-  std::string lines = error_log_lines(failure);
-  std::string report = report_head(&failure) + "\n" + lines;
+  // One measurement for the screen and the log alike.
+  const MemoryFigures mem = memory_figures();
+  if (n <= 0 || n == 70) throw ExitProgram{n == 70 ? 1 : 0, report_head(&failure, mem)};
+  std::string lines = error_log_lines(failure, mem);
+  std::string report = report_head(&failure, mem) + "\n" + lines;
   if (n != 75) {
     // The log only grows; a failure while writing it is not handled further, but a log this
     // run created and could not write is not left behind empty.

@@ -11,6 +11,15 @@ namespace core {
 
 struct Core;
 
+// The four free-memory figures of a report, in bytes, as this platform can tell them. They are
+// measured once for each report, so its "Code" lines and its memory lines show the same values.
+struct MemoryFigures {
+  double strings = 0;     // "0T": memory the system can still give the process (MemAvailable)
+  double far_memory = 0;  // "1F": memory not in use at all (MemFree)
+  double stack = 0;       // "2S": the stack limit less what the stack of this process uses now
+  double data_area = 0;   // "4D": free bytes inside the heap arena the process already holds
+};
+
 struct ExitProgram {
   int status = 0;      // 0 after a normal exit, 1 after a failure
   std::string report;  // code page 850 lines, each ended by a line feed
@@ -36,7 +45,8 @@ class ExitReport {
   std::string error_log_lines(const os::Failure& failure) const;
 
  private:
-  std::string report_head(const os::Failure* failure) const;
+  std::string report_head(const os::Failure* failure, const MemoryFigures& memory) const;
+  std::string error_log_lines(const os::Failure& failure, const MemoryFigures& memory) const;
   Core& core_;
 };
 

@@ -19,11 +19,17 @@ namespace fs = std::filesystem;
 
 // File systems stamp a change with a coarse clock: a change made within this long after the
 // listing was read can leave the modification time as it was. A listing read that soon after
-// the last change is read once more when this much time has passed.
+// the last change is read once more when this much time has passed; the reader's own changes
+// are taken as the cause of a new modification time for this long.
 constexpr long kStampGrainNs = 20'000'000;
 
 long long nanoseconds(const struct timespec& t) {
   return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+struct timespec grain_after(const struct timespec& t) {
+  long long ns = nanoseconds(t) + kStampGrainNs;
+  return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
 }
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
@@ -60,6 +66,8 @@ Directory::Directory(fs::path path) : path_(std::move(path)) {}
 
 void Directory::read_listing() {
   entries_.clear();
+  own_changes_.clear();
+  recheck_ = false;
   stale_ = false;
   ++listings_;
   struct stat st {};
@@ -99,23 +107,85 @@ void Directory::read_listing() {
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     return entry_order(a.upper, a.name, b.upper, b.name);
   });
-  listed_at_ = wall_clock();
+  checked_at_ = wall_clock();
+  // Read soon after a change, the listing may have missed another change of the same moment:
+  // it is read once more when the stamp's grain has passed.
+  if (nanoseconds(checked_at_) - nanoseconds(listed_mtime_) < kStampGrainNs) {
+    recheck_ = true;
+    recheck_at_ = grain_after(checked_at_);
+  }
 }
 
 void Directory::refresh() {
-  if (!stale_) {
-    struct stat st {};
-    bool there = ::stat(path_.c_str(), &st) == 0;
-    if (there == exists_ &&
-        (!there || (st.st_dev == device_ && st.st_ino == inode_ && same_time(st.st_mtim, listed_mtime_)))) {
-      // Read soon after a change, the listing may have missed another change of the same
-      // moment: it is read once more when the stamp's grain has passed.
-      bool racy = nanoseconds(listed_at_) - nanoseconds(listed_mtime_) < kStampGrainNs;
-      if (!there || !racy || nanoseconds(wall_clock()) - nanoseconds(listed_at_) < kStampGrainNs)
-        return;
-    }
+  if (stale_) return read_listing();
+  struct stat st {};
+  bool there = ::stat(path_.c_str(), &st) == 0;
+  if (there != exists_ || (there && (st.st_dev != device_ || st.st_ino != inode_)))
+    return read_listing();
+  if (!there) return;
+  const struct timespec now = wall_clock();
+  if (recheck_ && nanoseconds(now) >= nanoseconds(recheck_at_)) return read_listing();
+  const bool own_moment =
+      !own_changes_.empty() && nanoseconds(now) - nanoseconds(own_at_) < kStampGrainNs;
+  if (!same_time(st.st_mtim, listed_mtime_)) {
+    // Someone changed the directory, unless the reader's own changes of this moment account for
+    // the new time stamp: then their entries are brought up to date, and since another
+    // program's change of the same moment could hide behind the stamp, the listing is read once
+    // more when the moment has passed.
+    if (!own_moment) return read_listing();
+    for (const std::string& name : own_changes_) settle(name);
+    if (stale_) return read_listing();
+    listed_mtime_ = st.st_mtim;
+    struct timespec again = grain_after(own_at_);
+    if (!recheck_ || nanoseconds(again) > nanoseconds(recheck_at_)) recheck_at_ = again;
+    recheck_ = true;
+  } else if (!own_changes_.empty()) {
+    // An append changes no time stamp; nor does a file made within the stamp's grain.
+    for (const std::string& name : own_changes_) settle(name);
+    if (stale_) return read_listing();
   }
-  read_listing();
+  // Past its moment, a change of the time stamp is no longer taken as the reader's own.
+  if (!own_moment) own_changes_.clear();
+  checked_at_ = now;
+}
+
+void Directory::own_change(const std::string& name) {
+  // A listing to be read whole, or no directory, has nothing to bring up to date.
+  if (stale_ || !exists_) return;
+  if (std::find(own_changes_.begin(), own_changes_.end(), name) == own_changes_.end())
+    own_changes_.push_back(name);
+  // The look-up that found the listing current just before this change begins its moment.
+  own_at_ = checked_at_;
+  settle(name);
+}
+
+void Directory::settle(const std::string& name) {
+  std::string upper = text::ascii_upper(name);
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [&](const Entry& e, const std::string&) {
+                               return entry_order(e.upper, e.name, upper, name);
+                             });
+  const bool listed = at != entries_.end() && at->name == name;
+  const fs::path path = path_ / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      if (listed) entries_.erase(at);
+    } else {
+      stale_ = true;  // the listing read whole tells what is wrong
+    }
+    return;
+  }
+  bool regular = S_ISREG(st.st_mode);
+  if (S_ISLNK(st.st_mode)) {
+    // A link counts by what it points to, as in the listing.
+    struct stat target {};
+    regular = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+  }
+  if (listed)
+    at->regular = regular;
+  else
+    entries_.insert(at, Entry{std::move(upper), name, regular});
 }
 
 const Directory::Entry* Directory::lookup(std::string_view name) {
@@ -136,6 +206,12 @@ fs::path Directory::resolve_inside(std::string_view name) {
   if (!is_plain_name(name)) throw Failure(64);
   const Entry* e = lookup(name);
   return path_ / (e != nullptr ? std::string_view(e->name) : name);
+}
+
+fs::path Directory::resolve_for_writing(std::string_view name) {
+  fs::path path = resolve_inside(name);
+  own_change(path.filename().string());
+  return path;
 }
 
 std::optional<std::string> Directory::find(std::string_view name) {
@@ -169,8 +245,9 @@ void Directory::remove_file(std::string_view name) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(75);
   int rc = ::unlink(path.c_str());
-  changed();
-  if (rc != 0) throw failure_from_errno(errno);
+  int error = errno;
+  own_change(path.filename().string());
+  if (rc != 0) throw failure_from_errno(error);
 }
 
 void Directory::rename_file(std::string_view from, std::string_view to) {
@@ -188,19 +265,20 @@ void Directory::rename_file(std::string_view from, std::string_view to) {
   }
   if (!is_dos_name(to)) throw Failure(64);
   int rc = ::rename(source.c_str(), target.c_str());
-  changed();
-  if (rc != 0) throw failure_from_errno(errno);
+  int error = errno;
+  own_change(source.filename().string());
+  own_change(target.filename().string());
+  if (rc != 0) throw failure_from_errno(error);
 }
 
 void Directory::remove_matching(std::string_view pattern) {
   std::vector<std::string> names = list_matching(pattern);
   for (const std::string& name : names) {
-    if (::unlink((path_ / name).c_str()) != 0 && errno != ENOENT) {
-      changed();
-      throw failure_from_errno(errno);
-    }
+    int rc = ::unlink((path_ / name).c_str());
+    int error = errno;
+    own_change(name);
+    if (rc != 0 && error != ENOENT) throw failure_from_errno(error);
   }
-  if (!names.empty()) changed();
 }
 
 }  // namespace os

@@ -1,9 +1,12 @@
 #pragma once
 // The book directory as the reader sees it: one listing of its entries, kept and used for every
-// look-up by name without regard to letter case and for every pattern ("DATA.*", "*.MRK"). The
-// listing is read again when the directory's modification time has changed (one stat per
-// look-up) and after the reader's own creations, renames and deletions; a look-up never lists
-// the directory by itself.
+// look-up by name without regard to letter case and for every pattern ("DATA.*", "*.MRK").
+// The reader's own creations, renames and deletions are written into the listing in place (one
+// stat of each entry concerned). It is read again when the directory's modification time shows a
+// change the reader's own do not account for (one stat of the directory per look-up), once a
+// moment after the reader's own changes (another program's change made in the same moment
+// leaves the same time stamp), and after changed(); a look-up never lists the directory by
+// itself.
 //
 // Names that come from book data, links, prompts and install indexes are taken only as plain
 // names of entries of this directory: a name with a "/" or that is "." or ".." is refused, so
@@ -36,12 +39,8 @@ class Directory {
   std::filesystem::path resolve_inside(std::string_view name);
 
   // resolve_inside() for a file the reader is about to create, rewrite or append to: the
-  // listing is read again at the next look-up, so the new file is seen at once.
-  std::filesystem::path resolve_for_writing(std::string_view name) {
-    std::filesystem::path p = resolve_inside(name);
-    changed();
-    return p;
-  }
+  // look-ups that follow bring its entry up to date, so the new file is seen at once.
+  std::filesystem::path resolve_for_writing(std::string_view name);
 
   // The entry's name as spelled on disk, when one matches `name` (exactly, else without regard
   // to letter case).
@@ -64,8 +63,8 @@ class Directory {
   // Deletes every regular file matching the pattern; nothing happens when none matches.
   void remove_matching(std::string_view pattern);
 
-  // The reader changed the directory by other means (created a file): the listing is read
-  // again at the next look-up.
+  // The directory was changed in ways the reader does not follow entry by entry (an install's
+  // unpacking, a program it ran): the listing is read again at the next look-up.
   void changed() { stale_ = true; }
 
   // How often the directory has been listed so far.
@@ -80,13 +79,28 @@ class Directory {
   void refresh();
   void read_listing();
   const Entry* lookup(std::string_view name);
+  // The reader changed (or is about to change) the entry of this exact name: it is brought up
+  // to date now and at the look-ups of the next moment, and the change of the directory's time
+  // stamp it makes is taken as the reader's own.
+  void own_change(const std::string& name);
+  // The entry of this exact name made to agree with the directory (one stat).
+  void settle(const std::string& name);
 
   std::filesystem::path path_;
   std::vector<Entry> entries_;  // sorted by (upper, name)
   bool stale_ = true;
   bool exists_ = false;
-  struct timespec listed_mtime_ {};
-  struct timespec listed_at_ {};
+  struct timespec listed_mtime_ {};  // the directory's modification time the listing agrees with
+  struct timespec checked_at_ {};    // when a look-up last found the listing current
+  // Entries the reader changed in the moment that began at own_at_: a new modification time
+  // within that moment is taken as theirs.
+  std::vector<std::string> own_changes_;
+  struct timespec own_at_ {};
+  // The listing is read once more at recheck_at_: it was read, or took a new modification time
+  // as the reader's own, so soon after a change that another change of the same grain of time
+  // would leave the same stamp.
+  bool recheck_ = false;
+  struct timespec recheck_at_ {};
   dev_t device_ = 0;
   ino_t inode_ = 0;
   long listings_ = 0;

@@ -1,7 +1,10 @@
 // Book discovery at start-up: which files become books and in what order, the chapter and page
 // lists a book gives, "DAT.ERR" for books of another data version, and the status line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,44 @@ TEST(Discovery, SeventyBooksAtMostDataNamesFirst) {
   });
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.dir.exists("DAT.ERR"));
+}
+
+// The start-up deletes "DAT.ERR", makes and deletes "zeb.tmp", logs a book of another version
+// and reads colours, comments, footnotes, marks and information files: the directory is listed
+// once, and once more at most when a moment has passed after the reader's own changes, where
+// another program's change could hide behind them. The reader's own creations and deletions
+// update the kept listing in place.
+TEST(Discovery, StartUpListsTheDirectoryOnceOrTwice) {
+  ScriptedReader r;
+  write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Book", {3}));
+  BookSpec old = BookSpec::simple("DATA.OLD", "Old Book", {1});
+  old.data_version = 1;
+  write_book(r.dir.path(), old);
+  for (const char* name : {"ABC.CMT", "ABC.CM2", "ABC.FOT", "ABC.MRK", "index.hyp"})
+    r.dir.write_file(name, std::string(1200, '\0'));
+  r.dir.write_file("DAT.ERR", "left from an earlier run\r\n");
+  r.dir.write_file("def.dta", "0,3,0,7,-1\r\n");
+  r.dir.write_file("INFO.UXT", "Information\r\n");
+  // Long unchanged, as a library is: a listing read right after a change is read once more.
+  const struct timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator(r.dir.path()))
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), an_hour_ago, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, r.dir.path().c_str(), an_hour_ago, 0), 0);
+  r.options.comment_switch = true;
+  r.options.footnote_switch = true;
+
+  long listings = -1;
+  r.script.check([&](const forms::Screen&) {
+    EXPECT_EQ(items(r.app().window.book_list()), std::vector<std::string>{"Book"});
+    listings = r.app().directory.listings();
+    // What the start-up changed is in the listing.
+    EXPECT_FALSE(r.app().directory.find("zeb.tmp"));
+    EXPECT_TRUE(r.app().directory.file_exists("DAT.ERR"));
+  });
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_GE(listings, 1);
+  EXPECT_LE(listings, 2);
+  EXPECT_NE(r.dir.read_file("DAT.ERR").find("DATA.OLD"), std::string::npos);
 }
 
 TEST(StatusLine, OneInfoHintHoweverOftenTheBooksAreScanned) {

@@ -207,4 +207,11 @@ TEST(ExitReport, MissingBookFileWhileShowingAPage) {
   ASSERT_EQ(shown.size(), 19u) << res.report;
   EXPECT_EQ(shown[9], "");
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(shown[10 + i], logged[i]);
+  // The memory is measured once: the "Code" lines show the figures the memory lines log.
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::smatch code, logged_figure;
+    ASSERT_TRUE(std::regex_match(shown[5 + i], code, std::regex("Code .. ─► (\\d+)")));
+    ASSERT_TRUE(std::regex_match(logged[5 + i], logged_figure, std::regex("(\\d+) .*")));
+    EXPECT_EQ(code[1].str(), logged_figure[1].str()) << shown[5 + i] << "\n" << logged[5 + i];
+  }
 }

@@ -112,6 +112,43 @@ TEST(BookcCommand, CompilesIntoTheOutputDirectoryOrReportsAndFails) {
   EXPECT_NE(std::string::npos, help.output.find("--check")) << help.output;
 }
 
+// -o names a directory that is not there yet: it is made, with its missing parents, for the
+// books and for the text files; one that cannot be made is told and nothing is written.
+TEST(BookcCommand, OutputDirectoryIsMadeWhenMissing) {
+  TempDir dir;
+  dir.write_file("guide.src", "@book DATA.GDE\n@title Guide\n@chapter 1 One\nHello.\n");
+  dir.write_file("FMAP", "plain figure\n");
+  dir.write_file("a-file", "not a directory");
+  struct Case {
+    const char* mode;    // "" compiles guide.src, "--text" converts FMAP
+    const char* output;  // the -o argument, below the temporary directory
+    int status;
+    const char* written;  // the file expected in the output directory
+    const char* told;     // part of what bookc says
+  };
+  const Case cases[] = {
+      {"", "new", 0, "DATA.GDE", "DATA.GDE, 1 chapter, 1 page"},
+      {"", "deeper/and/deeper", 0, "DATA.GDE", "DATA.GDE, 1 chapter, 1 page"},
+      {"--text", "texts/here", 0, "FMAP", ""},
+      {"", "a-file/sub", 1, nullptr, "a-file/sub: cannot make the directory: Not a directory"},
+      {"--text", "a-file", 1, nullptr, "a-file: not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " -o " + c.output);
+    std::string input = quoted((dir / (*c.mode != '\0' ? "FMAP" : "guide.src")).string());
+    Outcome run =
+        bookc(std::string(c.mode) + " " + input + " -o " + quoted((dir / c.output).string()));
+    EXPECT_EQ(c.status, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.told)) << run.output;
+    if (c.written != nullptr) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(dir / c.output / c.written));
+    } else {
+      EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
+    }
+  }
+  EXPECT_EQ(dir.read_file("a-file"), "not a directory");
+}
+
 TEST(BookcCommand, TextFilesBecomeCodePage850WithCrLf) {
   TempDir dir;
   dir.write_file("FMAP",

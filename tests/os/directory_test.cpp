@@ -2,11 +2,15 @@
 // names it refuses, and when it lists the directory again.
 #include "os/directory.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "os/failure.hpp"
@@ -181,6 +185,96 @@ TEST(Directory, ListsOnlyWhenTheDirectoryChanged) {
   dir.write_file("NEW.TXT", "x");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_TRUE(d.file_exists("NEW.TXT"));
+}
+
+// Files and the directory itself as a library long unchanged has them.
+void age(const TempDir& dir) {
+  const struct timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), an_hour_ago, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), an_hour_ago, 0), 0);
+}
+
+// The reader's own creations, deletions and renames are written into the kept listing: the
+// directory is not listed for them (once more at most, when a moment has passed after them,
+// for a change of another program that the same moment could hide).
+TEST(Directory, OwnChangesUpdateTheListingInPlace) {
+  TempDir dir;
+  for (const char* name : {"DATA.ABC", "OLD.TXT", "A.TMP", "001.HRK", "002.hrk", "KEEP.MRK"})
+    dir.write_file(name, "x");
+  age(dir);
+  os::Directory d(dir.path());
+  ASSERT_TRUE(d.file_exists("DATA.ABC"));
+  ASSERT_EQ(d.listings(), 1);
+
+  // Made through resolve_for_writing: seen at once, in its place in the order.
+  std::ofstream(d.resolve_for_writing("new.txt")) << "made";
+  EXPECT_EQ(d.find("NEW.TXT"), "new.txt");
+  EXPECT_TRUE(d.file_exists("New.Txt"));
+  EXPECT_EQ(d.list_matching("*.TXT"), (std::vector<std::string>{"new.txt", "OLD.TXT"}));
+  // Asked for but never made: not there.
+  d.resolve_for_writing("NEVER.TXT");
+  EXPECT_FALSE(d.find("NEVER.TXT"));
+  // Appended to: still one entry.
+  std::ofstream(d.resolve_for_writing("OLD.TXT"), std::ios::app) << "more";
+  EXPECT_EQ(d.list_matching("*.TXT"), (std::vector<std::string>{"new.txt", "OLD.TXT"}));
+
+  d.remove_file("old.txt");
+  EXPECT_FALSE(d.find("OLD.TXT"));
+  d.rename_file("a.tmp", "B.MRK");
+  EXPECT_FALSE(d.find("A.TMP"));
+  EXPECT_EQ(d.list_matching("*.MRK"), (std::vector<std::string>{"B.MRK", "KEEP.MRK"}));
+  d.rename_file("B.MRK", "b.mrk");  // a change of letter case
+  EXPECT_EQ(d.list_matching("*.MRK"), (std::vector<std::string>{"b.mrk", "KEEP.MRK"}));
+  d.remove_matching("*.HRK");
+  EXPECT_FALSE(d.any_matching("*.HRK"));
+  EXPECT_EQ(d.list_matching("*.*"),
+            (std::vector<std::string>{"b.mrk", "DATA.ABC", "KEEP.MRK", "new.txt"}));
+  EXPECT_LE(d.listings(), 2);
+
+  // Whatever the moment, the listing agrees with the directory once it has passed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(d.list_matching("*.*"),
+            (std::vector<std::string>{"b.mrk", "DATA.ABC", "KEEP.MRK", "new.txt"}));
+}
+
+// Another program's change is still seen: at once when it comes apart from the reader's own,
+// once the moment has passed when it comes right after one; and changed() reads it all again.
+TEST(Directory, OthersChangesAreReadAgain) {
+  TempDir dir;
+  dir.write_file("DATA.ABC", "x");
+  dir.write_file("X.TMP", "x");
+  age(dir);
+  os::Directory d(dir.path());
+  ASSERT_TRUE(d.file_exists("DATA.ABC"));
+
+  // Right after the reader's own deletion.
+  d.remove_file("X.TMP");
+  dir.write_file("OTHER.TXT", "x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(d.file_exists("OTHER.TXT"));
+  EXPECT_FALSE(d.find("X.TMP"));
+
+  // Long after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  dir.write_file("LATER.TXT", "x");
+  EXPECT_TRUE(d.file_exists("LATER.TXT"));
+
+  // A change the modification time cannot tell (the directory's time put back, as an unpacking
+  // program might leave it): the reader says changed(), and the directory is listed again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(d.file_exists("DATA.ABC"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+  dir.write_file("UNTOLD.TXT", "x");
+  const struct timespec as_before[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), as_before, 0), 0);
+  long before = d.listings();
+  EXPECT_FALSE(d.file_exists("UNTOLD.TXT"));
+  EXPECT_EQ(d.listings(), before);
+  d.changed();
+  EXPECT_TRUE(d.file_exists("UNTOLD.TXT"));
+  EXPECT_EQ(d.listings(), before + 1);
 }
 
 }  // namespace

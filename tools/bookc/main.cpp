@@ -1,7 +1,9 @@
 // bookc: the book compiler. Turns book sources into book files, checks book files, and converts
 // the text files that go beside the books.
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "book_to_source.hpp"
@@ -23,7 +25,7 @@ constexpr const char* usage_text =
     "companion files, written into DIR (default: the current directory).\n"
     "\n"
     "options:\n"
-    "  -o DIR        write the output into DIR\n"
+    "  -o DIR        write the output into DIR (made, with its parents, when missing)\n"
     "  --replace     put \"?\" for characters outside code page 850 instead of failing\n"
     "  --footnotes   also write an empty footnote file (BASE.FOT)\n"
     "  --comments    write the comment file (BASE.CMT) even without comments\n"
@@ -67,6 +69,25 @@ int write_source(const std::string& book, const std::string* output, bool quiet)
               << (made.pages == 1 ? " page, " : " pages, ") << made.verbatim_pages
               << " of them verbatim\n";
   return 0;
+}
+
+// -o DIR for books and text files: the directory is made, with its missing parents, when it is
+// not there yet. False (after saying why) when it cannot be made or is something else.
+bool make_output_directory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(dir, ec);
+  if (std::filesystem::is_directory(status)) return true;
+  if (std::filesystem::exists(status)) {
+    std::cerr << "bookc: " << dir.string() << ": not a directory\n";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::cerr << "bookc: " << dir.string() << ": cannot make the directory: " << ec.message()
+              << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -121,6 +142,8 @@ int main(int argc, char** argv) {
     if (inputs.size() != 1) return usage_error("--source takes one book file");
     return write_source(inputs.front(), output_given ? &output_file : nullptr, quiet);
   }
+
+  if (output_given && !make_output_directory(options.output_dir)) return 1;
 
   int status = 0;
   if (mode == Mode::text) {
