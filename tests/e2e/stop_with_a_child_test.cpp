@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/child_reader.hpp"
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
@@ -19,20 +20,11 @@
 namespace {
 
 using testing_support::BookSpec;
+using testing_support::process_gone;
 using testing_support::TempDir;
+using testing_support::terminal_restored;
 using testing_support::TmuxSession;
 using Clock = std::chrono::steady_clock;
-
-// The process is gone: no such process, or one that has ended and only waits to be reaped by
-// whoever inherited it.
-bool process_gone(int pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
 
 // Waits (a bounded while) for a condition that another process brings about.
 bool eventually(const std::function<bool()>& done,
@@ -54,19 +46,6 @@ int written_pid(const TempDir& books, const std::string& name) {
     return static_cast<bool>(in >> pid) && pid > 0;
   });
   return pid;
-}
-
-// Echo, line editing and flow control as the shell has them.
-bool terminal_restored(const std::string& stty) {
-  std::istringstream in(stty);
-  bool echo = false, icanon = false, ixon = false;
-  for (std::string w; in >> w;) {
-    if (w == "-echo" || w == "-icanon" || w == "-ixon") return false;
-    echo = echo || w == "echo";
-    icanon = icanon || w == "icanon";
-    ixon = ixon || w == "ixon";
-  }
-  return echo && icanon && ixon;
 }
 
 constexpr const char* kModes =

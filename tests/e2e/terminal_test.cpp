@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing_support::terminal_restored;
 using testing_support::TmuxSession;
 using Protocol = TmuxSession::MouseProtocol;
 
@@ -60,19 +61,6 @@ bool reported(TmuxSession& t, int count, const std::string& event) {
 constexpr const char* kModes =
     "screen #{alternate_on} mouse #{mouse_any_flag} sgr #{mouse_sgr_flag} "
     "keypad #{keypad_cursor_flag} cursor #{cursor_flag}";
-
-// Echo, line editing and flow control (Ctrl+S, Ctrl+Q) as the shell has them.
-bool terminal_restored(const std::string& stty) {
-  std::istringstream in(stty);
-  bool echo = false, icanon = false, ixon = false;
-  for (std::string w; in >> w;) {
-    if (w == "-echo" || w == "-icanon" || w == "-ixon") return false;
-    echo = echo || w == "echo";
-    icanon = icanon || w == "icanon";
-    ixon = ixon || w == "ixon";
-  }
-  return echo && icanon && ixon;
-}
 
 constexpr const char* kQuitHint = "Make it larger, or press Esc then Enter to quit.";
 

@@ -12,10 +12,12 @@
 
 #include "os/printer.hpp"
 #include "os/signals.hpp"
+#include "support/child_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
+using testing_support::process_gone;
 using testing_support::TempDir;
 
 TEST(Commands, ExitStatuses) {
@@ -86,17 +88,6 @@ std::optional<int> interrupted(F&& wait) {
     return i.signal_number;
   }
   return std::nullopt;
-}
-
-// A process is gone: no process of that id, or one that has ended and waits only to be reaped
-// by whoever inherited it.
-bool process_gone(pid_t pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
 }
 
 // Waits a bounded while for a file that a program makes.

@@ -29,6 +29,10 @@ struct ChildOptions {
 ChildRun run_reader_child(const std::filesystem::path& books, const std::string& script,
                           ChildOptions options = {});
 
+// Whether the process `pid` is gone: no process of that id, or one that has ended and waits only
+// to be reaped by whoever inherited it.
+bool process_gone(int pid);
+
 // Whether this test program runs with AddressSanitizer, whose shadow memory takes more address
 // space than any sane limit allows.
 bool built_with_address_sanitizer();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -297,6 +298,18 @@ std::optional<int> TmuxSession::exit_status() const {
 }
 
 std::string TmuxSession::stty_after() const { return read_file_or_empty(dir_ / "stty"); }
+
+bool terminal_restored(const std::string& stty) {
+  std::istringstream in(stty);
+  bool echo = false, icanon = false, ixon = false;
+  for (std::string w; in >> w;) {
+    if (w == "-echo" || w == "-icanon" || w == "-ixon") return false;
+    echo = echo || w == "echo";
+    icanon = icanon || w == "icanon";
+    ixon = ixon || w == "ixon";
+  }
+  return echo && icanon && ixon;
+}
 
 ::testing::AssertionResult quits_with_q(TmuxSession& t) {
   t.send_text("q");

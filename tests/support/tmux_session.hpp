@@ -98,6 +98,10 @@ class TmuxSession {
   mutable std::string last_screen_;
 };
 
+// Whether `stty -a` output shows echo, line editing and flow control (Ctrl+S, Ctrl+Q) as the
+// shell has them: the terminal restored after the program.
+bool terminal_restored(const std::string& stty);
+
 // Q, then Enter on "Exit Program": the reader ends with status 0. On failure, the screen.
 ::testing::AssertionResult quits_with_q(TmuxSession& t);
 
