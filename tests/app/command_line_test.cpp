@@ -1,12 +1,11 @@
 // The command line: switch arguments, the book directory, and the options that print and leave.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "core/options.hpp"
+#include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
 using core::CommandLineAction;
@@ -98,17 +97,11 @@ TEST(CommandLine, UnknownSwitches) {
 TEST(CommandLine, UnknownSwitchFromTheProgram) {
   testing_support::TempDir dir;
   std::filesystem::create_directory(dir / "books");
-  const std::string command =
-      "cd '" + dir.path().string() + "' && '" READER_BINARY "' /X books 2>&1";
-  std::FILE* out = ::popen(command.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char buf[256];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-  const int status = ::pclose(out);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(text, "reader: unknown switch /X\nTry 'reader --help' for more information.\n");
+  const testing_support::CommandOutcome run =
+      testing_support::run_command("cd " + testing_support::shell_quoted(dir.path().string()) +
+                                   " && " + testing_support::shell_quoted(READER_BINARY) + " /X books");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "reader: unknown switch /X\nTry 'reader --help' for more information.\n");
 }
 
 // The environment is read once, by main, into the options: nothing below reads it again.

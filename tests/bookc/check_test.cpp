@@ -1,11 +1,10 @@
 // The bookc program itself: --check on good and bad files, and the compile command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/book_builder.hpp"
+#include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -13,28 +12,12 @@ namespace {
 using testing_support::BookSpec;
 using testing_support::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::run_command;
+using testing_support::shell_quoted;
 
 Outcome bookc(const std::string& arguments) {
-  Outcome run;
-  std::string command = quoted(BOOKC_BINARY) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return run_command(shell_quoted(BOOKC_BINARY) + " " + arguments);
 }
 
 TEST(BookcCheck, DescribesBooksAndTellsWhyOthersAreNot) {
@@ -49,7 +32,7 @@ TEST(BookcCheck, DescribesBooksAndTellsWhyOthersAreNot) {
   dir.write_file("DATA.SHT", "short");
   dir.write_file("READER.EXE", "the reader itself is never checked");
 
-  Outcome one = bookc("--check " + quoted((dir / "DATA.GUD").string()));
+  Outcome one = bookc("--check " + shell_quoted((dir / "DATA.GUD").string()));
   EXPECT_EQ(0, one.status) << one.output;
   EXPECT_NE(std::string::npos, one.output.find("DATA.GUD: book")) << one.output;
   EXPECT_NE(std::string::npos, one.output.find("title        Good Book")) << one.output;
@@ -59,19 +42,19 @@ TEST(BookcCheck, DescribesBooksAndTellsWhyOthersAreNot) {
   EXPECT_NE(std::string::npos, one.output.find("    01      1 page   Chapter 2\n")) << one.output;
   EXPECT_NE(std::string::npos, one.output.find("    02    120 pages  Chapter 3\n")) << one.output;
 
-  Outcome bad = bookc("--check " + quoted((dir / "DATA.OLD").string()) + " " +
-                      quoted((dir / "DATA.GUD").string()));
+  Outcome bad = bookc("--check " + shell_quoted((dir / "DATA.OLD").string()) + " " +
+                      shell_quoted((dir / "DATA.GUD").string()));
   EXPECT_EQ(1, bad.status) << bad.output;
   EXPECT_NE(std::string::npos, bad.output.find("DATA.OLD: not a book: data version 1, expected 2"))
       << bad.output;
 
-  Outcome all = bookc("--check " + quoted(dir.path().string()));
+  Outcome all = bookc("--check " + shell_quoted(dir.path().string()));
   EXPECT_EQ(1, all.status);
   EXPECT_NE(std::string::npos, all.output.find("DATA.SHT: not a book: shorter than 200 bytes"))
       << all.output;
   EXPECT_EQ(std::string::npos, all.output.find("READER.EXE")) << all.output;
 
-  Outcome missing = bookc("--check " + quoted((dir / "DATA.NON").string()));
+  Outcome missing = bookc("--check " + shell_quoted((dir / "DATA.NON").string()));
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.output.find("DATA.NON: cannot read")) << missing.output;
 }
@@ -83,14 +66,14 @@ TEST(BookcCommand, CompilesIntoTheOutputDirectoryOrReportsAndFails) {
   std::filesystem::create_directory(dir / "out");
 
   Outcome ok =
-      bookc(quoted((dir / "guide.src").string()) + " -o " + quoted((dir / "out").string()));
+      bookc(shell_quoted((dir / "guide.src").string()) + " -o " + shell_quoted((dir / "out").string()));
   EXPECT_EQ(0, ok.status) << ok.output;
   EXPECT_NE(std::string::npos, ok.output.find("DATA.GDE, 1 chapter, 1 page")) << ok.output;
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "DATA.GDE"));
-  EXPECT_EQ(0, bookc("--check " + quoted((dir / "out").string())).status);
+  EXPECT_EQ(0, bookc("--check " + shell_quoted((dir / "out").string())).status);
 
   Outcome broken =
-      bookc(quoted((dir / "broken.src").string()) + " -o " + quoted((dir / "out").string()));
+      bookc(shell_quoted((dir / "broken.src").string()) + " -o " + shell_quoted((dir / "out").string()));
   EXPECT_EQ(1, broken.status);
   EXPECT_NE(std::string::npos, broken.output.find("broken.src:4: unknown directive @nosuch"))
       << broken.output;
@@ -99,7 +82,7 @@ TEST(BookcCommand, CompilesIntoTheOutputDirectoryOrReportsAndFails) {
   // A stub that is no regular file (here the source's own directory) is a source error too.
   dir.write_file("stub.src", "@book READSTB.EXE\n@title Stub\n@stub .\n@chapter 1 One\nx\n");
   Outcome stub =
-      bookc(quoted((dir / "stub.src").string()) + " -o " + quoted((dir / "out").string()));
+      bookc(shell_quoted((dir / "stub.src").string()) + " -o " + shell_quoted((dir / "out").string()));
   EXPECT_EQ(1, stub.status) << stub.output;
   EXPECT_NE(std::string::npos,
             stub.output.find("stub.src:3: the stub file . is a directory, not a regular file"))
@@ -135,9 +118,9 @@ TEST(BookcCommand, OutputDirectoryIsMadeWhenMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " -o " + c.output);
-    std::string input = quoted((dir / (*c.mode != '\0' ? "FMAP" : "guide.src")).string());
+    std::string input = shell_quoted((dir / (*c.mode != '\0' ? "FMAP" : "guide.src")).string());
     Outcome run =
-        bookc(std::string(c.mode) + " " + input + " -o " + quoted((dir / c.output).string()));
+        bookc(std::string(c.mode) + " " + input + " -o " + shell_quoted((dir / c.output).string()));
     EXPECT_EQ(c.status, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.told)) << run.output;
     if (c.written != nullptr) {
@@ -155,7 +138,7 @@ TEST(BookcCommand, TextFilesBecomeCodePage850WithCrLf) {
                  "ZEB\xE2\x96\xBA\n\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 caf\xC3\xA9\n\tend\n");
   std::filesystem::create_directory(dir / "out");
   Outcome run =
-      bookc("--text " + quoted((dir / "FMAP").string()) + " -o " + quoted((dir / "out").string()));
+      bookc("--text " + shell_quoted((dir / "FMAP").string()) + " -o " + shell_quoted((dir / "out").string()));
   EXPECT_EQ(0, run.status) << run.output;
   EXPECT_EQ("ZEB\x10\r\n\xDA\xC4\xBF caf\x82\r\n        end\r\n", dir.read_file("out/FMAP"));
 }

@@ -2,42 +2,25 @@
 // and failed tests apart. The script is sourced (which runs nothing) and its run_ctest and
 // finish steps are tried on test directories made here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using testing_support::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using Outcome = testing_support::CommandOutcome;
+using testing_support::run_command;
+using testing_support::shell_quoted;
 
 // Runs the script's run_ctest on `dir` under the label "fixture", then its finish.
 Outcome summarise(const TempDir& dir) {
-  std::string command =
+  return run_command(
       "bash -c 'source \"$1\"; run_ctest \"$2\" fixture >/dev/null; finish' test-summary " +
-      quoted(READER_SOURCE_DIR "/scripts/test.sh") + " " + quoted(dir.path().string()) + " 2>&1";
-  Outcome run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+      shell_quoted(READER_SOURCE_DIR "/scripts/test.sh") + " " + shell_quoted(dir.path().string()));
 }
 
 }  // namespace
