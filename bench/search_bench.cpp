@@ -25,8 +25,8 @@
 #include "records/book_records.hpp"
 #include "records/book_writer.hpp"
 #include "records/page_scanner.hpp"
-#include "search/book_scan.hpp"
-#include "search/line_matcher.hpp"
+#include "scan/book_scan.hpp"
+#include "scan/line_matcher.hpp"
 
 namespace {
 
@@ -155,11 +155,11 @@ PageRange page_range(const std::filesystem::path& path) {
 }
 
 // The lines of the book that hold `word`, the way Word Line Count counts them.
-std::int64_t count_lines(records::PageScanner& scanner, const search::LineMatcher& matcher,
+std::int64_t count_lines(records::PageScanner& scanner, const scan::LineMatcher& matcher,
                          PageRange range) {
   std::int64_t lines = 0;
   scanner.start(range.first, range.last);
-  while (scanner.next()) lines += search::line_count(matcher.match(scanner.lines()));
+  while (scanner.next()) lines += scan::line_count(matcher.match(scanner.lines()));
   return lines;
 }
 
@@ -188,7 +188,7 @@ class LargeBook {
 
 enum class Text { short_hit, short_miss, long_hit, long_miss, common_byte, blank_word };
 
-using Instructions = search::LineMatcher::Instructions;
+using Instructions = scan::LineMatcher::Instructions;
 
 void BM_MatchPage(benchmark::State& state, Text which, Instructions instructions) {
   DictionaryText text(7);
@@ -216,16 +216,16 @@ void BM_MatchPage(benchmark::State& state, Text which, Instructions instructions
       wanted = " THE ";
       break;
   }
-  const search::LineMatcher matcher(wanted, instructions);
-  const search::PageRecordBytes record(page);
-  search::LineMask lines = 0;
+  const scan::LineMatcher matcher(wanted, instructions);
+  const records::PageRecordBytes record(page);
+  scan::LineMask lines = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(record.data());
     lines = matcher.match_record(record);
     benchmark::DoNotOptimize(lines);
   }
-  state.counters["lines"] = search::line_count(lines);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(search::page_text_size));
+  state.counters["lines"] = scan::line_count(lines);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(records::page_text_size));
 }
 BENCHMARK_CAPTURE(BM_MatchPage, short_hit, Text::short_hit, Instructions::widest);
 BENCHMARK_CAPTURE(BM_MatchPage, short_miss, Text::short_miss, Instructions::widest);
@@ -261,7 +261,7 @@ BENCHMARK(BM_ScanBook)->Arg(64)->Arg(450)->Arg(2048)->Unit(benchmark::kMilliseco
 void BM_CountLinesInBook(benchmark::State& state, const char* word) {
   const LargeBook& book = LargeBook::get();
   records::PageScanner scanner(book.path());
-  const search::LineMatcher matcher(word);
+  const scan::LineMatcher matcher(word);
   std::int64_t lines = 0;
   for (auto _ : state) {
     lines = count_lines(scanner, matcher, book.range());
@@ -277,12 +277,12 @@ BENCHMARK_CAPTURE(BM_CountLinesInBook, the, " THE ")->Unit(benchmark::kMilliseco
 
 // The book scan with a sink that only counts: the search's engine as the screen's search and
 // the batch commands run it, without a screen.
-class LineCounter final : public search::ScanSink {
+class LineCounter final : public scan::ScanSink {
  public:
   void begin_chapter(int, const records::ConstChapterRecord&, std::int64_t) override {}
   bool before_page(std::int64_t, std::int64_t) override { return true; }
-  bool page_matched(std::int64_t, search::PageRecordBytes, search::LineMask lines) override {
-    count += search::line_count(lines);
+  bool page_matched(std::int64_t, records::PageRecordBytes, scan::LineMask lines) override {
+    count += scan::line_count(lines);
     return true;
   }
   std::int64_t count = 0;
@@ -296,8 +296,8 @@ void BM_BookScan(benchmark::State& state, const char* word) {
   const records::ConstTrailerRecord trailer(record);
   const std::int64_t chapter_base = trailer.chapter_base();
   const std::int32_t chapters = records::bounded_chapter_count(trailer, file.length());
-  search::BookScan scan(book.path(), chapter_base, chapters, record);
-  const search::LineMatcher matcher(word);
+  scan::BookScan scan(book.path(), chapter_base, chapters, record);
+  const scan::LineMatcher matcher(word);
   std::int64_t lines = 0;
   for (auto _ : state) {
     LineCounter counter;
@@ -322,7 +322,7 @@ void write_plain_text(const std::filesystem::path& book, const std::filesystem::
   std::string chunk;
   scanner.start(range.first, range.last);
   while (scanner.next()) {
-    const search::PageText text = scanner.lines();
+    const records::PageText text = scanner.lines();
     for (std::size_t at = 0; at < text.size(); at += records::line_width) {
       std::string_view line(reinterpret_cast<const char*>(text.data()) + at, records::line_width);
       while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
@@ -346,7 +346,7 @@ void BM_SearchVsGrep(benchmark::State& state, std::filesystem::path dir, std::st
   for (auto _ : state) {
     // What a search does: open the book, read its pages, match each one.
     records::PageScanner scanner(book);
-    lines = count_lines(scanner, search::LineMatcher(word), page_range(book));
+    lines = count_lines(scanner, scan::LineMatcher(word), page_range(book));
     benchmark::DoNotOptimize(lines);
   }
   state.counters["lines"] = static_cast<double>(lines);

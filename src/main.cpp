@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "batch/batch_command.hpp"
+#include "batch/batch_run.hpp"
 #include "core/options.hpp"
 #include "forms/script/script_backend.hpp"
 #include "forms/script/script_language.hpp"
@@ -95,7 +97,16 @@ int run_terminal(const core::Options& options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  core::CommandLine cl = core::parse_command_line(args);
+  // The batch commands come out first; the rest is the reader's own command line.
+  batch::Request request = batch::take_batch_options(args);
+  core::CommandLine cl = core::parse_command_line(request.rest);
+  if (!request.error.empty()) {
+    cl.action = core::CommandLineAction::error;
+    cl.message = request.error;
+  } else if (request.command && cl.options.script && cl.action == core::CommandLineAction::run) {
+    cl.action = core::CommandLineAction::error;
+    cl.message = "--script runs the screens; it goes with no batch command";
+  }
   switch (cl.action) {
     case core::CommandLineAction::help: std::cout << core::usage_text(); return 0;
     case core::CommandLineAction::version: std::cout << core::version_text(); return 0;
@@ -104,6 +115,8 @@ int main(int argc, char** argv) {
       return 2;
     case core::CommandLineAction::run: break;
   }
+  // Batch mode only reads the books: no terminal, no environment settings, nothing written.
+  if (request.command) return batch::run(*request.command, cl.options.book_directory, std::cerr);
   core::read_environment(cl.options, [](const char* name) -> const char* { return std::getenv(name); });
   std::error_code ec;
   if (!std::filesystem::is_directory(cl.options.book_directory, ec)) {

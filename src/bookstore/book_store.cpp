@@ -19,6 +19,7 @@
 #include "reader/position.hpp"
 #include "reader/reader_window.hpp"
 #include "records/book_records.hpp"
+#include "scan/book_discovery.hpp"
 #include "os/text_file.hpp"
 #include "text/cp850.hpp"
 #include "text/number_text.hpp"
@@ -41,22 +42,6 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 std::string name_before_point(const std::string& file) { return file.substr(0, file.find('.')); }
-
-constexpr const char* kBookPatterns[] = {"DATA.*", "READ*.EXE"};
-
-// The names of `pattern` that are named as book files: what else the pattern takes in
-// (DATA.AB, READ.EXE) is passed over like a name it does not match (DATA.ABCD).
-std::vector<std::string> book_file_names(os::Directory& directory, const char* pattern) {
-  std::vector<std::string> names = directory.list_matching(pattern);
-  std::erase_if(names, [](const std::string& name) { return !records::is_book_file_name(name); });
-  return names;
-}
-
-bool any_book_file(os::Directory& directory) {
-  for (const char* pattern : kBookPatterns)
-    if (!book_file_names(directory, pattern).empty()) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -93,7 +78,7 @@ void BookStore::open_library() {
   if (directory.file_exists("DAT.ERR")) directory.remove_file("DAT.ERR");
   core_.state.discovery.hyperlink_index_present = directory.file_exists("index.hyp");
 
-  bool some_book_file = any_book_file(directory);
+  bool some_book_file = scan::any_book_file(directory);
   check_disk_access();
   reader::ReaderWindow& window = core_.window;
   if (some_book_file) {
@@ -169,32 +154,24 @@ void BookStore::scan_books() {
     core::Discovery& discovery = core_.state.discovery;
     forms::ListBox& list = core_.window.book_list();
     core_.state.page.footnote_pane_open = false;
-    if (!any_book_file(directory)) {
+    if (!scan::any_book_file(directory)) {
       core_.ui.message_box("No DATA.*");
       core_.exit.exit_report();
     }
     list.clear();
     discovery.book_files.assign(static_cast<std::size_t>(discovery.max_books) + 1, std::string());
-    bool full = false;
-    for (const char* pattern : kBookPatterns) {
-      for (const std::string& found : book_file_names(directory, pattern)) {
-        std::string name = text::ascii_upper(found);
-        if (name == "READER.EXE") continue;
-        records::BookCheck check = records::check_book(directory.path(), found);
-        // Not a book, silently; only a book of another data version is logged.
-        if (!check.is_book() && check.status != records::BookCheckStatus::wrong_version) continue;
-        if (list.count() >= discovery.max_books) {
-          full = true;
-          break;
-        }
-        if (check.status == records::BookCheckStatus::wrong_version) {
-          append_dat_err_line(name, check.data_version);
-          continue;
-        }
-        list.add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
-        discovery.book_files[static_cast<std::size_t>(list.count())] = name;
+    for (const std::string& found : scan::book_candidates(directory)) {
+      std::string name = text::ascii_upper(found);
+      records::BookCheck check = records::check_book(directory.path(), found);
+      // Not a book, silently; only a book of another data version is logged.
+      if (!check.is_book() && check.status != records::BookCheckStatus::wrong_version) continue;
+      if (list.count() >= discovery.max_books) break;
+      if (check.status == records::BookCheckStatus::wrong_version) {
+        append_dat_err_line(name, check.data_version);
+        continue;
       }
-      if (full) break;
+      list.add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
+      discovery.book_files[static_cast<std::size_t>(list.count())] = name;
     }
     build_info_files_menu();
     if (list.count() > 0) list.set_list_index(0);

@@ -56,15 +56,15 @@ bool ScreenSink::before_page(std::int64_t, std::int64_t index) {
 
 bool ScreenSink::stop_requested() const { return core_.state.search.result_code.stop_requested(); }
 
-bool ScreenSink::show_matched(LineMask lines, bool highlight) {
+bool ScreenSink::show_matched(scan::LineMask lines, bool highlight) {
   core::State& state = core_.state;
-  state.page.line_marker = first_line(lines);
+  state.page.line_marker = scan::first_line(lines);
   if (highlight) {
-    for (LineMask m = lines; m != 0; m &= m - 1) core_.window.highlight_line(std::countr_zero(m) + 1);
+    for (scan::LineMask m = lines; m != 0; m &= m - 1) core_.window.highlight_line(std::countr_zero(m) + 1);
   }
   if (!stop_window_.visible) core_.ui.show(stop_window_);
   if (lines == 0) return false;
-  total_ += line_count(lines);
+  total_ += scan::line_count(lines);
   text_.assign("Finds-").push_back(kArrow);
   text::append_number_text(text_, total_);
   if (state.search.auto_mark) text::append_number_text(text_, state.search.mark_list_count);
@@ -91,7 +91,7 @@ void ScreenSink::fill_location(std::int64_t p, records::LocationBuffer& location
 FindSink::FindSink(core::Core& core, Form3& stop_window, Form1& result_bar, int chapters)
     : ScreenSink(core, stop_window, chapters), result_bar_(result_bar) {}
 
-bool FindSink::page_matched(std::int64_t p, PageRecordBytes page, LineMask lines) {
+bool FindSink::page_matched(std::int64_t p, records::PageRecordBytes page, scan::LineMask lines) {
   if (!show_matched(lines, true)) return true;
   core::State& state = core_.state;
   reader::ReaderWindow& window = core_.window;
@@ -115,7 +115,7 @@ bool FindSink::page_matched(std::int64_t p, PageRecordBytes page, LineMask lines
 
 // ---------------------------------------------------------------- Word Line Count
 
-bool CountSink::page_matched(std::int64_t, PageRecordBytes, LineMask lines) {
+bool CountSink::page_matched(std::int64_t, records::PageRecordBytes, scan::LineMask lines) {
   show_matched(lines, false);
   return !stop_requested();
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "records/location_record.hpp"
-#include "search/book_scan.hpp"
+#include "scan/book_scan.hpp"
 
 namespace core {
 struct Core;
@@ -20,7 +20,7 @@ namespace search {
 struct Form1;
 struct Form3;
 
-class ScreenSink : public ScanSink {
+class ScreenSink : public scan::ScanSink {
  public:
   // `chapters`: the open book's chapter count, for the chapter bar and the location records.
   ScreenSink(core::Core& core, Form3& stop_window, int chapters);
@@ -38,7 +38,7 @@ class ScreenSink : public ScanSink {
   // The part of a matched page every screen sink shows: the marker on the first matching line
   // (the matching lines highlighted when `highlight`), the stop window, and the count of the
   // matching lines so far. False when the page has no matching line.
-  bool show_matched(LineMask lines, bool highlight);
+  bool show_matched(scan::LineMask lines, bool highlight);
   bool stop_requested() const;
 
   core::Core& core_;
@@ -56,7 +56,7 @@ class ScreenSink : public ScanSink {
 class FindSink final : public ScreenSink {
  public:
   FindSink(core::Core& core, Form3& stop_window, Form1& result_bar, int chapters);
-  bool page_matched(std::int64_t p, PageRecordBytes page, LineMask lines) override;
+  bool page_matched(std::int64_t p, records::PageRecordBytes page, scan::LineMask lines) override;
 
  private:
   Form1& result_bar_;
@@ -65,7 +65,7 @@ class FindSink final : public ScreenSink {
 class CountSink final : public ScreenSink {
  public:
   using ScreenSink::ScreenSink;
-  bool page_matched(std::int64_t p, PageRecordBytes page, LineMask lines) override;
+  bool page_matched(std::int64_t p, records::PageRecordBytes page, scan::LineMask lines) override;
 };
 
 }  // namespace search

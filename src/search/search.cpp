@@ -15,8 +15,8 @@
 #include "reader/position.hpp"
 #include "reader/reader_window.hpp"
 #include "reader/return_points.hpp"
-#include "search/book_scan.hpp"
-#include "search/line_matcher.hpp"
+#include "scan/book_scan.hpp"
+#include "scan/line_matcher.hpp"
 #include "search/screen_sinks.hpp"
 #include "text/number_text.hpp"
 #include "text/strings.hpp"
@@ -277,7 +277,7 @@ void Search::search_book(const std::string& typed, Mode mode) {
     }
     window.empty_page_list();
 
-    const LineMatcher matcher(typed);
+    const scan::LineMatcher matcher(typed);
     window.set_hit_colours();
     window.reset_line_colours();
     window.focus_page_list();
@@ -285,12 +285,12 @@ void Search::search_book(const std::string& typed, Mode mode) {
     int first = form9.current_location_chosen() ? window.selected_chapter() + 1 : 1;
     first = std::max(first, 1);
     forms::LongOperation scope(core_.ui);
-    BookScan scan(core_.directory.resolve_inside(state.book.current_book_file),
+    scan::BookScan scan(core_.directory.resolve_inside(state.book.current_book_file),
                   state.book.chapter_base, chapters, state.buffers.directory);
     FindSink find(core_, form3, form1, chapters);
     CountSink count(core_, form3, chapters);
     ScreenSink& sink = mode == Mode::count ? static_cast<ScreenSink&>(count) : find;
-    ScanEnd end = scan.run(first, matcher, sink);
+    scan::ScanEnd end = scan.run(first, matcher, sink);
     if (end.stopped) return take_stop_path(sink, end.page, mode, typed);
     // Every page scanned.
     if (mode == Mode::count) {

@@ -12,7 +12,7 @@
 
 #include "os/failure.hpp"
 #include "records/book_records.hpp"
-#include "search/line_matcher.hpp"
+#include "scan/line_matcher.hpp"
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -102,13 +102,13 @@ TEST(PageScanner, RecordsBeyondTheEndAreZeros) {
 TEST(PageScanner, GivesTheLinesOfEachPageToTheMatcher) {
   Book book;
   PageScanner scanner(book.path, 2 * record_size);
-  const search::LineMatcher matcher("PAGE 3 LINE 7");
-  std::vector<std::pair<std::int64_t, search::LineMask>> found;
+  const scan::LineMatcher matcher("PAGE 3 LINE 7");
+  std::vector<std::pair<std::int64_t, scan::LineMask>> found;
   scanner.start(1, book.records);
   while (scanner.next())
-    if (search::LineMask lines = matcher.match(scanner.lines()))
+    if (scan::LineMask lines = matcher.match(scanner.lines()))
       found.emplace_back(scanner.record(), lines);
-  const std::vector<std::pair<std::int64_t, search::LineMask>> expected = {
+  const std::vector<std::pair<std::int64_t, scan::LineMask>> expected = {
       {testing_support::page_record_of(book.recipe, book.layout, 1, 3), 1u << 6},
       {testing_support::page_record_of(book.recipe, book.layout, 2, 3), 1u << 6}};
   EXPECT_EQ(found, expected);

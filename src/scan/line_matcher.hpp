@@ -13,7 +13,7 @@
 
 #include "records/book_records.hpp"
 
-namespace search {
+namespace scan {
 
 // The 18 lines of a page as stored, one after the other, and the whole record: the spans the
 // page scanner hands out.
@@ -69,4 +69,4 @@ class LineMatcher {
   unsigned char fold_[256] = {};  // text::upper_char as a table
 };
 
-}  // namespace search
+}  // namespace scan

@@ -1,8 +1,8 @@
-#include "search/book_scan.hpp"
+#include "scan/book_scan.hpp"
 
 #include "records/chapter_walk.hpp"
 
-namespace search {
+namespace scan {
 
 BookScan::BookScan(const std::filesystem::path& path, std::int64_t chapter_base,
                    std::int32_t chapter_count, records::DirectoryBuffer& chapter_record)
@@ -34,4 +34,4 @@ ScanEnd BookScan::run(int first_chapter, const LineMatcher& matcher, ScanSink& s
   return {};
 }
 
-}  // namespace search
+}  // namespace scan

@@ -1,4 +1,4 @@
-#include "search/line_matcher.hpp"
+#include "scan/line_matcher.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -12,7 +12,7 @@
 
 #include "text/upper.hpp"
 
-namespace search {
+namespace scan {
 namespace {
 
 constexpr std::size_t width = records::line_width;
@@ -199,4 +199,4 @@ LineMask LineMatcher::match(PageText lines) const {
   return matches_nothing_ ? 0 : search_(*this, lines.data());
 }
 
-}  // namespace search
+}  // namespace scan

@@ -11,9 +11,9 @@
 
 #include "records/book_records.hpp"
 #include "records/page_scanner.hpp"
-#include "search/line_matcher.hpp"
+#include "scan/line_matcher.hpp"
 
-namespace search {
+namespace scan {
 
 class ScanSink {
  public:
@@ -56,4 +56,4 @@ class BookScan {
   records::DirectoryBuffer& chapter_record_;
 };
 
-}  // namespace search
+}  // namespace scan

@@ -1,4 +1,4 @@
-#include "search/line_matcher.hpp"
+#include "scan/line_matcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +14,31 @@
 
 namespace {
 
-using search::LineMask;
-using search::LineMatcher;
-using search::page_text_size;
+using scan::LineMask;
+using scan::LineMatcher;
+using records::page_text_size;
 
 constexpr std::size_t width = records::line_width;
 
 // Every test runs both searches of a page.
-constexpr LineMatcher::Instructions both[] = {LineMatcher::Instructions::widest,
-                                              LineMatcher::Instructions::base};
+constexpr scan::LineMatcher::Instructions both[] = {scan::LineMatcher::Instructions::widest,
+                                              scan::LineMatcher::Instructions::base};
 
 // What a line matcher must give, the plain way: each line upper-cased and searched.
-LineMask reference_match(std::string_view text, search::PageText page) {
+scan::LineMask reference_match(std::string_view text, records::PageText page) {
   const std::string wanted = text::upper(text);
   if (wanted.empty() || wanted.size() > width) return 0;
-  LineMask lines = 0;
+  scan::LineMask lines = 0;
   for (std::size_t k = 0; k < static_cast<std::size_t>(records::lines_per_page); ++k) {
     std::string line = text::upper({reinterpret_cast<const char*>(page.data()) + k * width, width});
-    if (line.find(wanted) != std::string::npos) lines |= LineMask{1} << k;
+    if (line.find(wanted) != std::string::npos) lines |= scan::LineMask{1} << k;
   }
   return lines;
 }
 
-LineMask mask_of(std::initializer_list<int> line_numbers) {
-  LineMask mask = 0;
-  for (int k : line_numbers) mask |= LineMask{1} << (k - 1);
+scan::LineMask mask_of(std::initializer_list<int> line_numbers) {
+  scan::LineMask mask = 0;
+  for (int k : line_numbers) mask |= scan::LineMask{1} << (k - 1);
   return mask;
 }
 
@@ -46,7 +46,7 @@ struct Case {
   const char* what;
   std::string text;
   std::vector<std::pair<int, std::string>> lines;  // line number, stored text; others blank
-  LineMask expected;
+  scan::LineMask expected;
 };
 
 const std::string sixty = "The quick brown fox jumps over the lazy dog near 0123456789!";
@@ -104,7 +104,7 @@ std::vector<Case> cases() {
       {"two blanks find every line with padding",
        "  ",
        {{1, std::string(60, 'x')}, {2, "x y"}},
-       ~mask_of({1}) & ((LineMask{1} << 18) - 1)},
+       ~mask_of({1}) & ((scan::LineMask{1} << 18) - 1)},
       {"an asterisk matches only an asterisk",
        "*",
        {{1, "a*b"}, {2, "ab"}, {3, "*"}},
@@ -146,11 +146,11 @@ TEST(LineMatcher, MatchesTheLinesThatHoldTheText) {
     std::vector<std::string> lines(18);
     for (const auto& [k, line] : c.lines) lines.at(static_cast<std::size_t>(k - 1)) = line;
     records::PageBuffer page = records::make_page(lines);
-    EXPECT_EQ(reference_match(c.text, search::PageRecordBytes(page).subspan<98, 1080>()),
+    EXPECT_EQ(reference_match(c.text, records::PageRecordBytes(page).subspan<98, 1080>()),
               c.expected)
         << c.what;
     for (auto instructions : both)
-      EXPECT_EQ(LineMatcher(c.text, instructions).match_record(page), c.expected) << c.what;
+      EXPECT_EQ(scan::LineMatcher(c.text, instructions).match_record(page), c.expected) << c.what;
   }
 }
 
@@ -166,18 +166,18 @@ TEST(LineMatcher, FindsTextsOfEveryLengthAtTheEndsOfLines) {
     lines[17] = fill + text;
     records::PageBuffer page = records::make_page(lines);
     for (auto instructions : both)
-      EXPECT_EQ(LineMatcher(text, instructions).match_record(page), mask_of({1, 9, 18}))
+      EXPECT_EQ(scan::LineMatcher(text, instructions).match_record(page), mask_of({1, 9, 18}))
           << n << " bytes";
   }
 }
 
 TEST(LineMatcher, CountAndFirstLine) {
-  EXPECT_EQ(search::line_count(0), 0);
-  EXPECT_EQ(search::first_line(0), 0);
-  EXPECT_EQ(search::line_count(mask_of({2, 5, 18})), 3);
-  EXPECT_EQ(search::first_line(mask_of({5, 18})), 5);
-  EXPECT_EQ(search::first_line(mask_of({1})), 1);
-  EXPECT_EQ(search::first_line(mask_of({18})), 18);
+  EXPECT_EQ(scan::line_count(0), 0);
+  EXPECT_EQ(scan::first_line(0), 0);
+  EXPECT_EQ(scan::line_count(mask_of({2, 5, 18})), 3);
+  EXPECT_EQ(scan::first_line(mask_of({5, 18})), 5);
+  EXPECT_EQ(scan::first_line(mask_of({1})), 1);
+  EXPECT_EQ(scan::first_line(mask_of({18})), 18);
 }
 
 // Random pages over a few characters (blanks, both cases, accented letters and their capitals,
@@ -201,7 +201,7 @@ TEST(LineMatcher, AgreesWithThePlainSearchOnRandomPages) {
       if (pick(50) == 0)
         for (std::size_t j = pick(30); j > 0 && i + 1 < page.size(); --j) page[++i] = ' ';
     }
-    const search::PageText lines(page);
+    const records::PageText lines(page);
     const auto page_chars = [&](std::size_t at, std::size_t n) {
       return std::string(reinterpret_cast<const char*>(page.data()) + at, n);
     };
@@ -230,9 +230,9 @@ TEST(LineMatcher, AgreesWithThePlainSearchOnRandomPages) {
         }
       }
       if (pick(2) == 0) text = text::upper(text);
-      LineMask expected = reference_match(text, lines);
+      scan::LineMask expected = reference_match(text, lines);
       for (auto instructions : both)
-        ASSERT_EQ(LineMatcher(text, instructions).match(lines), expected)
+        ASSERT_EQ(scan::LineMatcher(text, instructions).match(lines), expected)
             << "round " << round << " text '" << text << "' of " << text.size() << " bytes";
       matched_somewhere += expected != 0;
     }

@@ -1,0 +1,330 @@
+#include "batch/batch_run.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <csignal>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "batch/batch_books.hpp"
+#include "batch/stdout_writer.hpp"
+#include "batch/utf8_lines.hpp"
+#include "os/directory.hpp"
+#include "os/failure.hpp"
+#include "records/page_scanner.hpp"
+#include "scan/line_matcher.hpp"
+#include "scan/ordered_work.hpp"
+#include "text/cp850.hpp"
+#include "text/strings.hpp"
+
+namespace batch {
+namespace {
+
+constexpr std::size_t kNoBook = std::numeric_limits<std::size_t>::max();
+
+// One block of one book's pages: a work item of the scan.
+struct Item {
+  std::size_t book;
+  scan::PageBlock block;
+};
+
+// What one item found: the text to print, the lines that matched, or why its pages could not
+// be read.
+struct Slot {
+  std::string text;
+  std::int64_t lines = 0;
+  std::string failure;
+};
+
+// Each worker's reading of the book in hand: one open file and one buffer for all its blocks.
+struct Reader {
+  std::size_t book = kNoBook;
+  std::unique_ptr<records::PageScanner> pages;
+};
+
+struct Scan;
+// What a scan does with each page of a block, on a worker: adds to the slot.
+using PageAction = void (*)(const Scan& scan, const Item& item, std::int64_t p,
+                            records::PageRecordBytes page, bool first_of_output, Slot& slot);
+
+struct Scan {
+  const std::vector<Book>& books;
+  const scan::LineMatcher* matcher = nullptr;
+  Utf8Lines utf8;
+};
+
+// Every page of the items, scanned on the threads; take(i, slot) on this thread, in order.
+template <class Take>
+void scan_items(const Scan& scan, const std::vector<Item>& items, unsigned threads,
+                PageAction action, Take take) {
+  if (threads == 0) threads = scan::available_threads();
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(items.size(), 1)));
+  std::vector<Slot> slots(scan::window_size(threads));
+  std::vector<Reader> readers(std::max(threads, 1u));
+  scan::run_ordered(
+      items.size(), threads,
+      [&](std::size_t i, unsigned worker) {
+        const Item& item = items[i];
+        Slot& slot = slots[i % slots.size()];
+        slot = Slot{};
+        try {
+          Reader& reader = readers[worker];
+          if (reader.book != item.book) {
+            reader.book = kNoBook;
+            reader.pages = std::make_unique<records::PageScanner>(scan.books[item.book].path);
+            reader.book = item.book;
+          }
+          records::PageScanner& pages = *reader.pages;
+          pages.start(item.block.first, item.block.last);
+          while (pages.next())
+            action(scan, item, pages.record(), pages.page(),
+                   i == 0 && pages.record() == item.block.first, slot);
+        } catch (const os::Failure& failure) {
+          slot.failure = failure.message().empty() ? os::failure_message(failure.number())
+                                                   : failure.message();
+        }
+      },
+      [&](std::size_t i) { return take(i, slots[i % slots.size()]); });
+}
+
+std::vector<Item> items_of(const std::vector<Book>& books) {
+  std::vector<Item> items;
+  for (std::size_t b = 0; b < books.size(); ++b)
+    for (const scan::PageBlock& block : books[b].layout.blocks) items.push_back({b, block});
+  return items;
+}
+
+void append_number(std::string& out, std::int64_t n) { out += std::to_string(n); }
+
+// --find: "FILE:CHAPTER:PAGE:LINE:TEXT" for each matching line.
+void find_lines(const Scan& scan, const Item& item, std::int64_t p, records::PageRecordBytes page,
+                bool, Slot& slot) {
+  scan::LineMask lines = scan.matcher->match_record(page);
+  if (lines == 0) return;
+  const Book& book = scan.books[item.book];
+  slot.lines += scan::line_count(lines);
+  const records::PageText text = records::page_text(page);
+  for (scan::LineMask m = lines; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m) + 1;
+    slot.text += book.file;
+    slot.text += ':';
+    slot.text += book.chapter_labels.at(static_cast<std::size_t>(item.block.chapter - 1));
+    slot.text += ':';
+    append_number(slot.text, item.block.index_of(p));
+    slot.text += ':';
+    append_number(slot.text, k);
+    slot.text += ':';
+    scan.utf8.append_line(slot.text, text, k);
+    slot.text += '\n';
+  }
+}
+
+void count_lines(const Scan& scan, const Item&, std::int64_t, records::PageRecordBytes page, bool,
+                 Slot& slot) {
+  slot.lines += scan::line_count(scan.matcher->match_record(page));
+}
+
+// --dump: the page's 18 lines, after a form-feed line when a page came before.
+void dump_page(const Scan& scan, const Item&, std::int64_t, records::PageRecordBytes page,
+               bool first_of_output, Slot& slot) {
+  if (!first_of_output) slot.text += "\f\n";
+  const records::PageText text = records::page_text(page);
+  for (int k = 1; k <= records::lines_per_page; ++k) {
+    scan.utf8.append_line(slot.text, text, k);
+    slot.text += '\n';
+  }
+}
+
+// The books to read, opened; what cannot be opened is reported and left out.
+std::vector<Book> open_books(os::Directory& directory, const std::vector<std::string>& files,
+                             Messages& messages) {
+  std::vector<Book> books;
+  for (const std::string& file : files) {
+    Book book;
+    if (open_book(directory, file, book, messages)) books.push_back(std::move(book));
+  }
+  return books;
+}
+
+int status_of(bool found, const Messages& messages) {
+  if (messages.any()) return error_status;
+  return found ? found_status : nothing_found_status;
+}
+
+// The output's end: everything held written, a write failure reported.
+void finish_output(StdoutWriter& out, Messages& messages) {
+  out.flush();
+  if (!out.failure().empty()) messages.error("standard output", out.failure());
+}
+
+// --find and --count: the matcher for the text typed in UTF-8. A character that code page 850
+// lacks can stand in no book: such a text matches nothing.
+std::optional<scan::LineMatcher> matcher_for(const std::string& typed) {
+  std::optional<std::string> text = text::utf8_to_cp850_strict(typed);
+  if (!text) return std::nullopt;
+  return scan::LineMatcher(*text);
+}
+
+int run_find(const Command& command, std::vector<Book> books, unsigned threads,
+             StdoutWriter& out, Messages& messages) {
+  std::optional<scan::LineMatcher> matcher = matcher_for(command.text);
+  if (!matcher) return status_of(false, messages);
+  Scan scan{books, &*matcher, {}};
+  std::vector<Item> items = items_of(books);
+  std::vector<bool> failed(books.size(), false);
+  bool found = false;
+  scan_items(scan, items, threads, find_lines, [&](std::size_t i, Slot& slot) {
+    const std::size_t b = items[i].book;
+    if (failed[b]) return true;
+    if (!slot.failure.empty()) {
+      failed[b] = true;
+      messages.error(books[b].file, slot.failure);
+      return true;
+    }
+    if (slot.lines > 0) found = true;
+    return out.write(slot.text);
+  });
+  finish_output(out, messages);
+  return status_of(found, messages);
+}
+
+int run_count(const Command& command, std::vector<Book> books, unsigned threads,
+              StdoutWriter& out, Messages& messages) {
+  std::optional<scan::LineMatcher> matcher = matcher_for(command.text);
+  Scan scan{books, matcher ? &*matcher : nullptr, {}};
+  std::vector<Item> items = matcher ? items_of(books) : std::vector<Item>{};
+  std::vector<std::int64_t> counts(books.size(), 0);
+  std::vector<bool> failed(books.size(), false);
+  std::size_t printed = 0;  // the books whose counts are out
+  bool found = false;
+  // Prints the counts of the books before book `end`, those not out yet.
+  auto print_through = [&](std::size_t end) {
+    for (; printed < end; ++printed) {
+      if (failed[printed]) continue;
+      std::string line = books[printed].file + ":" + std::to_string(counts[printed]) + "\n";
+      if (!out.write(line)) return false;
+    }
+    return true;
+  };
+  scan_items(scan, items, threads, count_lines, [&](std::size_t i, Slot& slot) {
+    const std::size_t b = items[i].book;
+    if (!print_through(b)) return false;
+    if (failed[b]) return true;
+    if (!slot.failure.empty()) {
+      failed[b] = true;
+      messages.error(books[b].file, slot.failure);
+      return true;
+    }
+    counts[b] += slot.lines;
+    if (slot.lines > 0) found = true;
+    return true;
+  });
+  if (out.usable()) print_through(books.size());
+  finish_output(out, messages);
+  return status_of(found, messages);
+}
+
+// The chapter the code names in the chapter list: the label itself (either case), or the
+// number of a numbered chapter ("3" for "03"). 0 when none.
+std::int32_t chapter_named(const Book& book, const std::string& code) {
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  auto number = [](std::string_view s) {
+    std::size_t z = s.find_first_not_of('0');
+    return z == std::string_view::npos ? std::string_view("0") : s.substr(z);
+  };
+  const std::vector<std::string>& labels = book.chapter_labels;
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (text::iequals(labels[i], code)) return static_cast<std::int32_t>(i + 1);
+  if (!digits(code)) return 0;
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (digits(labels[i]) && number(labels[i]) == number(code)) return static_cast<std::int32_t>(i + 1);
+  return 0;
+}
+
+int run_dump(const Command& command, std::vector<Book> books, unsigned threads,
+             StdoutWriter& out, Messages& messages) {
+  if (books.empty()) return status_of(false, messages);
+  Book& book = books.front();
+  if (command.chapter) {
+    std::int32_t chapter = chapter_named(book, *command.chapter);
+    if (chapter == 0) {
+      messages.error(book.file, "no chapter " + *command.chapter);
+      return status_of(false, messages);
+    }
+    std::erase_if(book.layout.blocks,
+                  [&](const scan::PageBlock& block) { return block.chapter != chapter; });
+  }
+  Scan scan{books, nullptr, {}};
+  std::vector<Item> items = items_of(books);
+  bool failed = false;
+  scan_items(scan, items, threads, dump_page, [&](std::size_t, Slot& slot) {
+    if (!slot.failure.empty()) {
+      messages.error(book.file, slot.failure);
+      failed = true;
+      return false;
+    }
+    return out.write(slot.text);
+  });
+  finish_output(out, messages);
+  return status_of(!failed, messages);
+}
+
+int run_list(std::vector<Book> books, StdoutWriter& out, Messages& messages) {
+  Utf8Lines utf8;
+  for (const Book& book : books) {
+    std::string line = book.file + '\t';
+    utf8.append(line, reinterpret_cast<const unsigned char*>(book.title.data()), book.title.size());
+    line += '\t' + std::to_string(book.chapter_labels.size()) + '\t' + std::to_string(book.pages()) +
+            '\n';
+    if (!out.write(line)) break;
+  }
+  finish_output(out, messages);
+  return status_of(true, messages);
+}
+
+}  // namespace
+
+int run(const Command& command, const std::filesystem::path& book_directory, std::ostream& err,
+        const RunSettings& settings) {
+  // A reader of the output that goes away ends the output (EPIPE), not the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  Messages messages(err);
+  std::error_code ec;
+  if (!std::filesystem::exists(book_directory, ec)) {
+    messages.error(book_directory.string(), "no such directory");
+    return error_status;
+  }
+  if (!std::filesystem::is_directory(book_directory, ec)) {
+    messages.error(book_directory.string(), "not a directory");
+    return error_status;
+  }
+  os::Directory directory(book_directory);
+  std::vector<std::string> files;
+  try {
+    files = select_books(directory, command.books, messages);
+  } catch (const os::Failure& failure) {
+    messages.error(book_directory.string(), failure.message().empty()
+                                                ? os::failure_message(failure.number())
+                                                : failure.message());
+    return error_status;
+  }
+  std::vector<Book> books = open_books(directory, files, messages);
+  StdoutWriter out(settings.output_fd);
+  switch (command.kind) {
+    case Kind::find: return run_find(command, std::move(books), settings.threads, out, messages);
+    case Kind::count: return run_count(command, std::move(books), settings.threads, out, messages);
+    case Kind::dump: return run_dump(command, std::move(books), settings.threads, out, messages);
+    case Kind::list: return run_list(std::move(books), out, messages);
+  }
+  return error_status;
+}
+
+}  // namespace batch

@@ -1,0 +1,32 @@
+#pragma once
+// Work items done on several threads and taken in order on the calling thread: the scans of the
+// batch commands split a book's pages into blocks, scan the blocks on every core, and print what
+// each block found in page order.
+//
+//   run_ordered(items, threads, [&](std::size_t i, unsigned worker) { scan block i },
+//               [&](std::size_t i) { print block i; return true; });
+//
+// The results live in the caller's slots: item i's in slot i % window_size(threads), free again
+// once take(i) has returned. At most that many items are done ahead of the one taken, so memory
+// stays bounded however long the work.
+#include <cstddef>
+#include <functional>
+
+namespace scan {
+
+// The threads a scan may use: the processors this process may run on.
+unsigned available_threads();
+
+// The result slots run_ordered uses for that many threads (at least 1).
+std::size_t window_size(unsigned threads);
+
+// Runs work(i, worker) for items 0..items-1 on `threads` worker threads (numbered 0..threads-1),
+// or on the calling thread when threads <= 1, and take(i) on the calling thread in the order of
+// i, each once its work is done. When take gives false, no item is begun after that; those under
+// way end, and run_ordered returns. An exception from work is thrown here when its item's turn
+// comes, after the workers have ended; one from take, at once, likewise.
+void run_ordered(std::size_t items, unsigned threads,
+                 const std::function<void(std::size_t item, unsigned worker)>& work,
+                 const std::function<bool(std::size_t item)>& take);
+
+}  // namespace scan
