@@ -22,7 +22,7 @@ void Messages::error(const std::string& reason) {
 
 std::int64_t Book::pages() const {
   std::int64_t total = 0;
-  for (std::int64_t n : layout.chapter_pages) total += n;
+  for (const scan::ChapterPages& chapter : chapters) total += chapter.pages;
   return total;
 }
 
@@ -99,7 +99,7 @@ bool open_book(os::Directory& directory, const std::string& file, Book& book, Me
     std::int32_t count = records::bounded_chapter_count(trailer, opened.length());
     book.title = std::string(trailer.book_title());
     book.chapter_labels = records::chapter_list_labels(trailer.chapter_codes(), count);
-    book.layout = scan::lay_out_pages(opened, trailer.chapter_base(), count);
+    book.chapters = scan::lay_out_chapters(opened, trailer.chapter_base(), count);
     return true;
   } catch (const os::Failure& failure) {
     messages.error(file, failure_reason(failure));

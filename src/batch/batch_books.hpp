@@ -30,7 +30,7 @@ struct Book {
   std::filesystem::path path;
   std::string title;  // code page 850, trimmed
   std::vector<std::string> chapter_labels;  // the chapter list's entries, chapter 1 first
-  scan::BookLayout layout;
+  std::vector<scan::ChapterPages> chapters;  // as the scan goes through them
 
   std::int64_t pages() const;
 };

@@ -27,11 +27,20 @@ namespace batch {
 namespace {
 
 constexpr std::size_t kNoBook = std::numeric_limits<std::size_t>::max();
+// Each worker reads its pages 96 records (112 KB) at a time: a buffer that stays in the
+// processor's own cache while the lines are matched.
+constexpr std::size_t kReadSize = 96 * records::page_record_size;
+// The largest blocks: output of a block is held until its turn, so --find and --dump keep theirs
+// small; a count holds nothing.
+constexpr std::int64_t kMostPrintedBlockPages = 256;
+constexpr std::int64_t kMostCountedBlockPages = 16384;
 
 // One block of one book's pages: a work item of the scan.
+// Blocks of one book's pages, of one chapter each: a work item of the scan. Short chapters
+// share an item, so that an item is about as large as the spread asks however the book is cut.
 struct Item {
   std::size_t book;
-  scan::PageBlock block;
+  std::vector<scan::PageBlock> blocks;
 };
 
 // What one item found: the text to print, the lines that matched, or why its pages could not
@@ -50,7 +59,8 @@ struct Reader {
 
 struct Scan;
 // What a scan does with each page of a block, on a worker: adds to the slot.
-using PageAction = void (*)(const Scan& scan, const Item& item, std::int64_t p,
+using PageAction = void (*)(const Scan& scan, std::size_t book, const scan::PageBlock& block,
+                            std::int64_t p,
                             records::PageRecordBytes page, bool first_of_output, Slot& slot);
 
 struct Scan {
@@ -59,11 +69,57 @@ struct Scan {
   Utf8Lines utf8;
 };
 
+// How a scan is spread: the threads, and the pages of a block. A small scan stays on this thread;
+// a large one gets a few blocks per thread, so that each hand-over (a thread woken on another
+// processor) is worth its cost, but no block so large that its output weighs much.
+struct Spread {
+  unsigned threads = 1;
+  std::int64_t block_pages = 256;
+};
+
+constexpr std::int64_t kPagesPerThread = 1000;
+// Past eight threads the reads from the page cache are bound by the memory, and more threads add
+// only hand-overs.
+constexpr unsigned kMostThreads = 8;
+constexpr std::int64_t kBlocksPerThread = 4;
+constexpr std::int64_t kFewestBlockPages = 64;
+
+Spread spread_for(const std::vector<Book>& books, unsigned requested, std::int64_t most_block_pages) {
+  std::int64_t pages = 0;
+  for (const Book& book : books) pages += book.pages();
+  Spread spread;
+  if (requested != 0) {
+    spread.threads = requested;
+  } else {
+    const std::int64_t wanted = std::max<std::int64_t>(pages / kPagesPerThread, 1);
+    spread.threads = static_cast<unsigned>(
+        std::min<std::int64_t>(wanted, std::min(kMostThreads, scan::available_threads())));
+  }
+  spread.block_pages = std::clamp(pages / (static_cast<std::int64_t>(spread.threads) * kBlocksPerThread),
+                                  kFewestBlockPages, most_block_pages);
+  return spread;
+}
+
+std::vector<Item> items_of(const std::vector<Book>& books, std::int64_t block_pages) {
+  std::vector<Item> items;
+  for (std::size_t b = 0; b < books.size(); ++b) {
+    std::int64_t pages = 0;
+    for (const scan::PageBlock& block : scan::page_blocks(books[b].chapters, block_pages)) {
+      if (items.empty() || items.back().book != b || pages >= block_pages) {
+        items.push_back({b, {}});
+        pages = 0;
+      }
+      items.back().blocks.push_back(block);
+      pages += block.last - block.first + 1;
+    }
+  }
+  return items;
+}
+
 // Every page of the items, scanned on the threads; take(i, slot) on this thread, in order.
 template <class Take>
 void scan_items(const Scan& scan, const std::vector<Item>& items, unsigned threads,
                 PageAction action, Take take) {
-  if (threads == 0) threads = scan::available_threads();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(items.size(), 1)));
   std::vector<Slot> slots(scan::window_size(threads));
   std::vector<Reader> readers(std::max(threads, 1u));
@@ -72,19 +128,26 @@ void scan_items(const Scan& scan, const std::vector<Item>& items, unsigned threa
       [&](std::size_t i, unsigned worker) {
         const Item& item = items[i];
         Slot& slot = slots[i % slots.size()];
-        slot = Slot{};
+        slot.text.clear();
+        slot.lines = 0;
+        slot.failure.clear();
         try {
           Reader& reader = readers[worker];
           if (reader.book != item.book) {
             reader.book = kNoBook;
-            reader.pages = std::make_unique<records::PageScanner>(scan.books[item.book].path);
+            reader.pages = std::make_unique<records::PageScanner>(scan.books[item.book].path,
+                                                                  kReadSize);
             reader.book = item.book;
           }
           records::PageScanner& pages = *reader.pages;
-          pages.start(item.block.first, item.block.last);
-          while (pages.next())
-            action(scan, item, pages.record(), pages.page(),
-                   i == 0 && pages.record() == item.block.first, slot);
+          bool first_of_output = i == 0;
+          for (const scan::PageBlock& block : item.blocks) {
+            pages.start(block.first, block.last);
+            while (pages.next()) {
+              action(scan, item.book, block, pages.record(), pages.page(), first_of_output, slot);
+              first_of_output = false;
+            }
+          }
         } catch (const os::Failure& failure) {
           slot.failure = failure.message().empty() ? os::failure_message(failure.number())
                                                    : failure.message();
@@ -93,30 +156,23 @@ void scan_items(const Scan& scan, const std::vector<Item>& items, unsigned threa
       [&](std::size_t i) { return take(i, slots[i % slots.size()]); });
 }
 
-std::vector<Item> items_of(const std::vector<Book>& books) {
-  std::vector<Item> items;
-  for (std::size_t b = 0; b < books.size(); ++b)
-    for (const scan::PageBlock& block : books[b].layout.blocks) items.push_back({b, block});
-  return items;
-}
-
 void append_number(std::string& out, std::int64_t n) { out += std::to_string(n); }
 
 // --find: "FILE:CHAPTER:PAGE:LINE:TEXT" for each matching line.
-void find_lines(const Scan& scan, const Item& item, std::int64_t p, records::PageRecordBytes page,
-                bool, Slot& slot) {
+void find_lines(const Scan& scan, std::size_t b, const scan::PageBlock& block, std::int64_t p,
+                records::PageRecordBytes page, bool, Slot& slot) {
   scan::LineMask lines = scan.matcher->match_record(page);
   if (lines == 0) return;
-  const Book& book = scan.books[item.book];
+  const Book& book = scan.books[b];
   slot.lines += scan::line_count(lines);
   const records::PageText text = records::page_text(page);
   for (scan::LineMask m = lines; m != 0; m &= m - 1) {
     const int k = std::countr_zero(m) + 1;
     slot.text += book.file;
     slot.text += ':';
-    slot.text += book.chapter_labels.at(static_cast<std::size_t>(item.block.chapter - 1));
+    slot.text += book.chapter_labels.at(static_cast<std::size_t>(block.chapter - 1));
     slot.text += ':';
-    append_number(slot.text, item.block.index_of(p));
+    append_number(slot.text, block.index_of(p));
     slot.text += ':';
     append_number(slot.text, k);
     slot.text += ':';
@@ -125,14 +181,14 @@ void find_lines(const Scan& scan, const Item& item, std::int64_t p, records::Pag
   }
 }
 
-void count_lines(const Scan& scan, const Item&, std::int64_t, records::PageRecordBytes page, bool,
-                 Slot& slot) {
+void count_lines(const Scan& scan, std::size_t, const scan::PageBlock&, std::int64_t,
+                 records::PageRecordBytes page, bool, Slot& slot) {
   slot.lines += scan::line_count(scan.matcher->match_record(page));
 }
 
 // --dump: the page's 18 lines, after a form-feed line when a page came before.
-void dump_page(const Scan& scan, const Item&, std::int64_t, records::PageRecordBytes page,
-               bool first_of_output, Slot& slot) {
+void dump_page(const Scan& scan, std::size_t, const scan::PageBlock&, std::int64_t,
+               records::PageRecordBytes page, bool first_of_output, Slot& slot) {
   if (!first_of_output) slot.text += "\f\n";
   const records::PageText text = records::page_text(page);
   for (int k = 1; k <= records::lines_per_page; ++k) {
@@ -176,10 +232,11 @@ int run_find(const Command& command, std::vector<Book> books, unsigned threads,
   std::optional<scan::LineMatcher> matcher = matcher_for(command.text);
   if (!matcher) return status_of(false, messages);
   Scan scan{books, &*matcher, {}};
-  std::vector<Item> items = items_of(books);
+  const Spread spread = spread_for(books, threads, kMostPrintedBlockPages);
+  std::vector<Item> items = items_of(books, spread.block_pages);
   std::vector<bool> failed(books.size(), false);
   bool found = false;
-  scan_items(scan, items, threads, find_lines, [&](std::size_t i, Slot& slot) {
+  scan_items(scan, items, spread.threads, find_lines, [&](std::size_t i, Slot& slot) {
     const std::size_t b = items[i].book;
     if (failed[b]) return true;
     if (!slot.failure.empty()) {
@@ -198,7 +255,8 @@ int run_count(const Command& command, std::vector<Book> books, unsigned threads,
               StdoutWriter& out, Messages& messages) {
   std::optional<scan::LineMatcher> matcher = matcher_for(command.text);
   Scan scan{books, matcher ? &*matcher : nullptr, {}};
-  std::vector<Item> items = matcher ? items_of(books) : std::vector<Item>{};
+  const Spread spread = spread_for(books, threads, kMostCountedBlockPages);
+  std::vector<Item> items = matcher ? items_of(books, spread.block_pages) : std::vector<Item>{};
   std::vector<std::int64_t> counts(books.size(), 0);
   std::vector<bool> failed(books.size(), false);
   std::size_t printed = 0;  // the books whose counts are out
@@ -212,7 +270,7 @@ int run_count(const Command& command, std::vector<Book> books, unsigned threads,
     }
     return true;
   };
-  scan_items(scan, items, threads, count_lines, [&](std::size_t i, Slot& slot) {
+  scan_items(scan, items, spread.threads, count_lines, [&](std::size_t i, Slot& slot) {
     const std::size_t b = items[i].book;
     if (!print_through(b)) return false;
     if (failed[b]) return true;
@@ -259,13 +317,14 @@ int run_dump(const Command& command, std::vector<Book> books, unsigned threads,
       messages.error(book.file, "no chapter " + *command.chapter);
       return status_of(false, messages);
     }
-    std::erase_if(book.layout.blocks,
-                  [&](const scan::PageBlock& block) { return block.chapter != chapter; });
+    std::erase_if(book.chapters,
+                  [&](const scan::ChapterPages& pages) { return pages.chapter != chapter; });
   }
   Scan scan{books, nullptr, {}};
-  std::vector<Item> items = items_of(books);
+  const Spread spread = spread_for(books, threads, kMostPrintedBlockPages);
+  std::vector<Item> items = items_of(books, spread.block_pages);
   bool failed = false;
-  scan_items(scan, items, threads, dump_page, [&](std::size_t, Slot& slot) {
+  scan_items(scan, items, spread.threads, dump_page, [&](std::size_t, Slot& slot) {
     if (!slot.failure.empty()) {
       messages.error(book.file, slot.failure);
       failed = true;

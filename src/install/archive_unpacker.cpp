@@ -1,7 +1,5 @@
 #include "install/archive_unpacker.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "install/archive_library.hpp"
 #include "os/failure.hpp"
 #include "os/posix_file.hpp"
 #include "os/signals.hpp"
@@ -28,9 +27,15 @@ constexpr std::size_t kReadBlock = 1u << 20;
 constexpr std::size_t kMaxPart = NAME_MAX - 32;
 std::atomic<unsigned> g_file_counter{0};
 
+// The archive library's functions: unpack_archive has loaded the library before any of them runs.
+const ArchiveLibrary& api() {
+  std::string why;
+  return *archive_library(why);
+}
+
 struct Reader {
   archive* a;
-  ~Reader() { archive_read_free(a); }
+  ~Reader() { api().archive_read_free(a); }
 };
 
 // The parts of an entry name ("\" counts as "/"; "." and empty parts left out); nothing when
@@ -170,10 +175,10 @@ class Unpacker {
     // Only files and folders: the data disks this comes from never held links, and a link,
     // hard or symbolic, is how an entry written later, or a companion file the reader writes
     // in place, would reach a book or a file outside.
-    if (archive_entry_hardlink(e) != nullptr) return false;
+    if (api().archive_entry_hardlink(e) != nullptr) return false;
     for (const std::string& part : parts)
       if (part.size() > kMaxPart) return false;
-    const auto type = archive_entry_filetype(e);
+    const auto type = api().archive_entry_filetype(e);
     if (type == AE_IFDIR) return entry_folder(top_, parts, parts.size(), true).has_value();
     if (type != AE_IFREG) return false;
     std::optional<os::FileDescriptor> folder = entry_folder(top_, parts, parts.size() - 1, true);
@@ -189,9 +194,9 @@ class Unpacker {
     la_int64_t offset = 0;
     for (;;) {
       os::check_stop();
-      int rc = archive_read_data_block(a_, &block, &size, &offset);
+      int rc = api().archive_read_data_block(a_, &block, &size, &offset);
       if (rc == ARCHIVE_EOF) break;
-      if (rc < ARCHIVE_WARN) throw Damaged{archive_error_string(a_)};
+      if (rc < ARCHIVE_WARN) throw Damaged{api().archive_error_string(a_)};
       // A sparse entry leaves holes between its blocks: they read as zeros.
       while (offset >= 0 && static_cast<std::uint64_t>(offset) > out.size()) {
         os::check_stop();
@@ -203,7 +208,7 @@ class Unpacker {
       written_ += size;
       if (progress_) progress_(written_);
     }
-    out.commit((static_cast<unsigned>(archive_entry_perm(e)) & 0755u) | 0600u);
+    out.commit((static_cast<unsigned>(api().archive_entry_perm(e)) & 0755u) | 0600u);
   }
 
   archive* a_;
@@ -213,7 +218,7 @@ class Unpacker {
 };
 
 std::string why(archive* a) {
-  const char* text = archive_error_string(a);
+  const char* text = api().archive_error_string(a);
   return text != nullptr ? text : "Damaged archive";
 }
 
@@ -230,16 +235,20 @@ UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
   } catch (const os::Failure&) {
     return result;
   }
-  Reader reader{archive_read_new()};
+  if (archive_library(result.damage) == nullptr) {
+    result.archive = true;  // what it is cannot be told; the message says why
+    return result;
+  }
+  Reader reader{api().archive_read_new()};
   if (reader.a == nullptr) throw std::bad_alloc();
-  archive_read_support_format_zip(reader.a);
-  archive_read_support_format_lha(reader.a);
-  archive_read_support_format_tar(reader.a);
-  archive_read_support_format_7zip(reader.a);
-  archive_read_support_filter_gzip(reader.a);
-  archive_read_support_filter_bzip2(reader.a);
-  archive_read_support_filter_xz(reader.a);
-  if (archive_read_open_fd(reader.a, fd.get(), kReadBlock) != ARCHIVE_OK) return result;
+  api().archive_read_support_format_zip(reader.a);
+  api().archive_read_support_format_lha(reader.a);
+  api().archive_read_support_format_tar(reader.a);
+  api().archive_read_support_format_7zip(reader.a);
+  api().archive_read_support_filter_gzip(reader.a);
+  api().archive_read_support_filter_bzip2(reader.a);
+  api().archive_read_support_filter_xz(reader.a);
+  if (api().archive_read_open_fd(reader.a, fd.get(), kReadBlock) != ARCHIVE_OK) return result;
   result.archive = true;
 
   // Every entry is made from the book directory's descriptor down, so what the directory's
@@ -254,13 +263,13 @@ UnpackResult unpack_archive(const fs::path& file, const fs::path& directory,
   for (;;) {
     os::check_stop();
     archive_entry* e = nullptr;
-    int rc = archive_read_next_header(reader.a, &e);
+    int rc = api().archive_read_next_header(reader.a, &e);
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) {
       result.damage = why(reader.a);
       break;
     }
-    const char* name = archive_entry_pathname(e);
+    const char* name = api().archive_entry_pathname(e);
     std::string shown = name != nullptr ? name : "";
     std::optional<Parts> parts = name_parts(shown);
     try {

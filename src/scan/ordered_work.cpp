@@ -3,9 +3,9 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,65 +27,76 @@ std::size_t window_size(unsigned threads) { return 2 * static_cast<std::size_t>(
 
 namespace {
 
-// What the workers and the taker share.
+// What the workers and the taker share. Slot s carries items s, s + W, s + 2W ... one after the
+// other: the worker of item i waits until the slot is free for it, the taker until item i is
+// ready in it. Each wait is on the slot's own word, so a hand-over wakes the one thread that
+// waits for it and no other.
 class Board {
  public:
-  Board(std::size_t items, std::size_t window) : items_(items), slots_(window) {}
+  Board(std::size_t items, std::size_t window) : items_(items), slots_(window) {
+    for (std::size_t s = 0; s < window; ++s) slots_[s].free_for.store(static_cast<Index>(s));
+  }
 
-  // The next item for a worker, or false when none is to be begun.
+  // The next item for a worker, once its slot is free; false when none is to be begun.
   bool claim(std::size_t& item) {
-    std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return stopped_ || next_ >= items_ || next_ < taken_ + slots_.size(); });
-    if (stopped_ || next_ >= items_) return false;
-    item = next_++;
+    const std::size_t i = next_.fetch_add(1);
+    if (i >= items_ || stopped_.load()) return false;
+    Slot& slot = slot_of(i);
+    for (Index v = slot.free_for.load(); v != static_cast<Index>(i); v = slot.free_for.load()) {
+      if (stopped_.load()) return false;
+      slot.free_for.wait(v);
+    }
+    if (stopped_.load()) return false;
+    item = i;
     return true;
   }
 
   void finish(std::size_t item, std::exception_ptr failure) {
-    {
-      std::lock_guard lock(mutex_);
-      Slot& slot = slots_[item % slots_.size()];
-      slot.done = true;
-      slot.failure = std::move(failure);
-    }
-    done_.notify_all();
+    Slot& slot = slot_of(item);
+    slot.failure = std::move(failure);
+    slot.ready.store(static_cast<Index>(item + 1));
+    slot.ready.notify_one();
   }
 
   // Waits for the item's work; gives its exception, if any.
   std::exception_ptr wait_for(std::size_t item) {
-    std::unique_lock lock(mutex_);
-    Slot& slot = slots_[item % slots_.size()];
-    done_.wait(lock, [&] { return slot.done; });
-    slot.done = false;
+    Slot& slot = slot_of(item);
+    const auto done = static_cast<Index>(item + 1);
+    for (Index v = slot.ready.load(); v != done; v = slot.ready.load()) slot.ready.wait(v);
     return std::exchange(slot.failure, nullptr);
   }
 
+  // The item has been taken: its slot is free for the item a window later.
   void taken(std::size_t item) {
-    {
-      std::lock_guard lock(mutex_);
-      taken_ = item + 1;
-    }
-    space_.notify_all();
+    Slot& slot = slot_of(item);
+    slot.free_for.store(static_cast<Index>(item + slots_.size()));
+    slot.free_for.notify_one();
   }
 
+  // No item is begun from now on; the workers that wait for a slot give up.
   void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
+    stopped_.store(true);
+    for (Slot& slot : slots_) {
+      slot.free_for.store(kNone);
+      slot.free_for.notify_all();
     }
-    space_.notify_all();
   }
 
  private:
+  // 32 bits: what the platform waits on directly. Item numbers stay far below its range (a
+  // book's pages fit in 31 bits, and a block holds many).
+  using Index = std::uint32_t;
+  static constexpr Index kNone = ~Index{0};
   struct Slot {
-    bool done = false;
+    std::atomic<Index> free_for{0};
+    std::atomic<Index> ready{0};
     std::exception_ptr failure;
   };
-  std::mutex mutex_;
-  std::condition_variable space_, done_;
+  Slot& slot_of(std::size_t item) { return slots_[item % slots_.size()]; }
+
   std::size_t items_;
-  std::size_t next_ = 0, taken_ = 0;
-  bool stopped_ = false;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopped_{false};
   std::vector<Slot> slots_;
 };
 

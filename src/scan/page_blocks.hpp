@@ -10,6 +10,13 @@
 
 namespace scan {
 
+// One chapter's pages: page records first_page_before + 1 .. first_page_before + pages.
+struct ChapterPages {
+  std::int32_t chapter = 0;  // from 1
+  std::int64_t first_page_before = 0;
+  std::int64_t pages = 0;  // within what the file holds; none for a damaged chapter
+};
+
 struct PageBlock {
   std::int32_t chapter = 0;           // from 1
   std::int64_t first_page_before = 0; // the chapter's: page record p is its (p - this)-th page
@@ -18,20 +25,14 @@ struct PageBlock {
   std::int64_t index_of(std::int64_t p) const { return p - first_page_before; }
 };
 
-// 256 records, 300 KB: small enough that a book of a few thousand pages keeps every core busy,
-// large enough that handing a block over costs nothing beside reading it.
-inline constexpr std::int64_t default_block_pages = 256;
+// Chapters 1..chapter_count of the book, whose chapter c is directory record chapter_base + c.
+// Failures reading a chapter record are os::Failure (Failure 63 for a chapter before the file,
+// as in the scan on the screen).
+std::vector<ChapterPages> lay_out_chapters(const records::BookFile& file,
+                                           std::int64_t chapter_base, std::int32_t chapter_count);
 
-struct BookLayout {
-  std::vector<PageBlock> blocks;
-  // Each chapter's pages (within what the file holds), for chapters 1..count.
-  std::vector<std::int64_t> chapter_pages;
-};
-
-// The blocks of chapters 1..chapter_count of the book, whose chapter c is directory record
-// chapter_base + c. Failures reading a chapter record are os::Failure (Failure 63 for a chapter
-// before the file, as in the scan on the screen).
-BookLayout lay_out_pages(const records::BookFile& file, std::int64_t chapter_base,
-                         std::int32_t chapter_count, std::int64_t block_pages = default_block_pages);
+// The chapters' pages in blocks of at most block_pages (at least 1), in page order.
+std::vector<PageBlock> page_blocks(const std::vector<ChapterPages>& chapters,
+                                   std::int64_t block_pages);
 
 }  // namespace scan
