@@ -11,6 +11,8 @@ packages=(
   tmux
   clang libclang-rt-14-dev   # fuzz targets and the sanitizer runtimes
   locales                    # C.UTF-8 for the tests and the terminal back end
+  groff-base man-db          # the tests render the manual pages with groff and man
+  dpkg-dev file              # cpack -G DEB finds the package's dependencies with dpkg-shlibdeps
 )
 
 missing=()
