@@ -68,11 +68,7 @@ TEST_F(DebPackage, UnpackedProgramsRunOnTheDemoLibrary) {
       shell_quoted((root / "usr/bin/bookc").string()) + " --check " + shell_quoted(library.string()));
   EXPECT_EQ(checked.status, 0) << checked.output;
 
-  if (packaging::reader_has_batch_commands(reader)) {
-    packaging::expect_lists_books(reader, library);
-  } else {
-    std::cout << "this reader has no batch commands (--list) yet: the listing is not tried\n";
-  }
+  packaging::expect_lists_books(reader, library);
 
   if (have_tool("man")) {
     EXPECT_NE(packaging::expect_man_renders(root / "usr/share/man/man1/reader.1").find("READER(1)"),

@@ -53,8 +53,6 @@ TEST_F(Installed, DemoLibraryHoldsTheBooksOfTheBuild) {
 }
 
 TEST_F(Installed, ReaderListsTheDemoBooks) {
-  if (!packaging::reader_has_batch_commands(program("reader")))
-    GTEST_SKIP() << "this reader has no batch commands (--list) yet";
   packaging::expect_lists_books(program("reader"), library());
 }
 

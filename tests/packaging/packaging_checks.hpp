@@ -59,10 +59,6 @@ inline std::set<std::string> options_in_help(const std::string& program) {
 }
 
 // Whether this reader has the batch commands (its --help names --list).
-inline bool reader_has_batch_commands(const std::string& reader) {
-  return options_in_help(reader).count("--list") != 0;
-}
-
 // `reader --list` on a library: one line for each of its books, the file name first, then
 // the title, the chapter and the page counts, separated by tabs.
 inline void expect_lists_books(const std::string& reader, const std::filesystem::path& library) {
