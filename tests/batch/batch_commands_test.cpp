@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,4 +232,27 @@ TEST(BatchOutput, AClosedPipeEndsQuietly) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.output, "DATA.BIG:01:1:1:Chapter 1 page 1 line 1\n");
   EXPECT_EQ(scratch.read_file("err"), "");
+}
+
+TEST_F(BatchCommands, ADamagedBookIsReportedAndTheOthersAreStillRead) {
+  // A book discovery takes, whose chapter base points before the file: its chapters cannot be
+  // read.
+  write_book(library.path(), BookSpec::simple("DATA.DMG", "Damaged", {2}));
+  std::string bytes = library.read_file("DATA.DMG");
+  const std::size_t trailer = bytes.size() - records::directory_record_size;
+  const std::int32_t before_file = -5;
+  std::memcpy(bytes.data() + trailer + records::ConstTrailerRecord::chapter_base_offset,
+              &before_file, sizeof before_file);
+  library.write_file("DATA.DMG", bytes);
+
+  for (const char* args : {"--count lantern", "--find lantern", "--list"}) {
+    SCOPED_TRACE(args);
+    Outcome o = run(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind("reader: DATA.DMG: ", 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.out.find("DATA.ABC"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("DATA.DEF"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("DATA.DMG"), std::string::npos) << o.out;
+  }
 }
