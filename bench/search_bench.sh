@@ -22,76 +22,9 @@ export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/search-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# English-like prose from a vocabulary of 400 words, with "market" put into about one line in
-# eight, "lantern" into about one in 5,000 and nothing ever spelling "zyzzyva"; 400 chapters.
-awk 'BEGIN {
-  srand(20261224)
-  split("a an the of and to in is was for on with as by at from that this it be are or not " \
-        "his her their our your its which who whom whose what when where why how all any each " \
-        "river stone bridge old town bells rang noon house garden field road hill wood water " \
-        "light dark night morning evening winter summer spring autumn north south east west " \
-        "king queen child mother father brother sister friend stranger soldier farmer priest " \
-        "book page letter word line name story song tale voice sound silence answer question " \
-        "red green blue white black grey golden silver bright pale deep high low long short " \
-        "walk run stand sit speak hear see know think feel hold carry bring take give keep " \
-        "fire smoke ash rain snow wind storm cloud sky sea shore ship sail harbour island " \
-        "bread salt wine meat corn apple pear honey milk cheese table chair door window wall " \
-        "iron copper lead tin glass paper cloth wool silk leather horse sheep cattle dog bird " \
-        "always never often seldom soon late early again still already almost nearly only " \
-        "first second third last next other same different whole half many few more most " \
-        "great small little large wide narrow thick thin heavy light strong weak young aged " \
-        "church tower castle wall gate street square well mill forge inn school hall court " \
-        "law rule order peace war battle army council lord lady master servant guest host " \
-        "said told asked answered called cried laughed smiled wept sang wrote read counted " \
-        "under over above below between among through across along around behind beyond " \
-        "happy sad angry quiet loud gentle cruel kind wise foolish brave afraid proud humble " \
-        "gold coin price trade merchant shop cart wagon wheel rope nail hammer axe knife sword " \
-        "cup bowl plate spoon pot kettle oven lamp candle bed blanket pillow coat hat boot " \
-        "valley meadow forest marsh lake pond stream spring cliff cave rock sand dust mud " \
-        "year month week day hour moment time age season dawn dusk midnight today tomorrow " \
-        "because although unless while until since before after though whether either neither " \
-        "perhaps indeed truly surely hardly scarcely quite rather very too also even just", w, " ")
-  n = 0; for (i in w) n++
-  print "@book DATA.BIG"; print "@title A Dictionary Sized Book"; print "@date 1226"
-  chapters = 400; lines_per_chapter = 2800
-  for (c = 1; c <= chapters; c++) {
-    print "@chapter " c " Chapter number " c
-    for (l = 0; l < lines_per_chapter; l++) {
-      line = ""
-      for (i = 0; i < 9; i++) line = line w[int(rand() * n) + 1] " "
-      r = rand()
-      if (r < 0.125) line = "market " line
-      else if (r < 0.1252) line = line "lantern"
-      print line
-      if (rand() < 0.1) print ""
-    }
-  }
-}' > "$work/big.src"
-mkdir "$work/books"
-"$bookc" -q "$work/big.src" -o "$work/books" > /dev/null
+# The big book, its text for grep and the 70 books of All Books (see make_bench_books.sh).
+sh "$(dirname "$0")/make_bench_books.sh" "$build" "$work"
 book="$work/books/DATA.BIG"
-
-# The dump: each chapter's pages in order, 18 lines of 60 characters with CR LF.
-python3 - "$book" "$work/dump.txt" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-at = (round(len(data) / 200) - 1) * 200
-trailer = data[at:at + 200]
-chapter_base, total_pages, page_base = struct.unpack_from('<iii', trailer, 0)
-chapters = struct.unpack_from('<i', trailer, 78)[0]
-pages = 0
-with open(sys.argv[2], 'wb') as out:
-    for c in range(1, chapters + 1):
-        at = (chapter_base + c - 1) * 200
-        record = data[at:at + 200]
-        first, last = struct.unpack_from('<ii', record, 0)
-        for p in range(first + 1, last + 1):
-            at = (p - 1) * 1200 + 98
-            out.write(b''.join(data[at + 60 * k:at + 60 * (k + 1)] + b'\r\n' for k in range(18)))
-            pages += 1
-print(f"book: {len(data)} bytes, {chapters} chapters, {pages} pages")
-EOF
-echo "dump: $(wc -c < "$work/dump.txt") bytes, $(wc -l < "$work/dump.txt") lines"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -149,22 +82,9 @@ bench_case() {
   fi
 }
 
-# All Books over 70 books of about 1,000 pages each (copies of the big book's first 50
+# All Books over 70 books of about 8,000 pages each (copies of the big book's first 50
 # chapters, each under its own name), beside 70 single-book Finds of one of them.
 all_books() {
-  mkdir "$work/library"
-  python3 - "$book" "$work/library" <<'PYEOF'
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-at = (round(len(data) / 200) - 1) * 200
-chapter_base, total_pages, page_base = struct.unpack_from('<iii', data, at)
-# The first 50 chapters: the trailer claims fewer chapters; the pages stay where they are.
-struct.pack_into('<i', data, at + 78, 50)
-for b in range(1, 71):
-    name = ('DATA.%03d' % b).ljust(12).encode()
-    data[at + 12:at + 24] = name
-    open(sys.argv[2] + '/DATA.%03d' % b, 'wb').write(data)
-PYEOF
   printf 'key F\ntype zyzzyva\nclick 53 12\nkey Enter\n' > "$work/all.script"
   printf 'key F\ntype zyzzyva\nkey Enter\n' > "$work/one.script"
   cat "$work/library"/* > /dev/null
