@@ -1,5 +1,7 @@
 #include "batch/utf8_lines.hpp"
 
+#include <algorithm>
+
 #include "text/cp850.hpp"
 
 namespace batch {
@@ -15,12 +17,21 @@ Utf8Lines::Utf8Lines() {
 }
 
 void Utf8Lines::append(std::string& out, const unsigned char* text, std::size_t size) const {
-  for (std::size_t i = 0; i < size; ++i) {
-    const Glyph& glyph = glyphs_[text[i]];
-    if (glyph.size == 1)
-      out.push_back(glyph.bytes[0]);
-    else
-      out.append(glyph.bytes, glyph.size);
+  // A line at a time through a buffer on the stack: one append for the line, not one per byte.
+  char buffer[records::line_width * 3];
+  while (size > 0) {
+    const std::size_t part = std::min(size, records::line_width);
+    char* at = buffer;
+    for (std::size_t i = 0; i < part; ++i) {
+      const Glyph& glyph = glyphs_[text[i]];
+      at[0] = glyph.bytes[0];
+      at[1] = glyph.bytes[1];
+      at[2] = glyph.bytes[2];
+      at += glyph.size;
+    }
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
+    text += part;
+    size -= part;
   }
 }
 

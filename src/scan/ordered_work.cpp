@@ -25,13 +25,11 @@ unsigned available_threads() {
 
 std::size_t window_size(unsigned threads) { return 2 * static_cast<std::size_t>(std::max(threads, 1u)); }
 
-namespace {
-
 // What the workers and the taker share. Slot s carries items s, s + W, s + 2W ... one after the
 // other: the worker of item i waits until the slot is free for it, the taker until item i is
 // ready in it. Each wait is on the slot's own word, so a hand-over wakes the one thread that
 // waits for it and no other.
-class Board {
+class OrderedWork::Board {
  public:
   Board(std::size_t items, std::size_t window) : items_(items), slots_(window) {
     for (std::size_t s = 0; s < window; ++s) slots_[s].free_for.store(static_cast<Index>(s));
@@ -100,57 +98,55 @@ class Board {
   std::vector<Slot> slots_;
 };
 
-void run_here(std::size_t items, const std::function<void(std::size_t, unsigned)>& work,
-              const std::function<bool(std::size_t)>& take) {
-  for (std::size_t i = 0; i < items; ++i) {
-    work(i, 0);
-    if (!take(i)) return;
+OrderedWork::OrderedWork(std::size_t items, unsigned threads,
+                         std::function<void(std::size_t, unsigned)> work)
+    : work_(std::move(work)),
+      board_(std::make_unique<Board>(items, window_size(threads))) {
+  if (threads > items) threads = static_cast<unsigned>(items);
+  if (threads <= 1) return;
+  workers_.reserve(threads);
+  for (unsigned w = 0; w < threads; ++w)
+    workers_.emplace_back([this, w] {
+      std::size_t item = 0;
+      while (board_->claim(item)) {
+        std::exception_ptr failure;
+        try {
+          work_(item, w);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        board_->finish(item, std::move(failure));
+      }
+    });
+}
+
+OrderedWork::~OrderedWork() { stop(); }
+
+void OrderedWork::wait(std::size_t item) {
+  if (workers_.empty()) return work_(item, 0);
+  if (std::exception_ptr failure = board_->wait_for(item)) {
+    stop();
+    std::rethrow_exception(failure);
   }
 }
 
-}  // namespace
+void OrderedWork::release(std::size_t item) {
+  if (!workers_.empty()) board_->taken(item);
+}
+
+void OrderedWork::stop() {
+  board_->stop();
+  workers_.clear();  // joins them
+}
 
 void run_ordered(std::size_t items, unsigned threads,
                  const std::function<void(std::size_t, unsigned)>& work,
                  const std::function<bool(std::size_t)>& take) {
-  if (threads > items) threads = static_cast<unsigned>(items);
-  if (threads <= 1) return run_here(items, work, take);
-
-  Board board(items, window_size(threads));
-  std::vector<std::jthread> workers;
-  workers.reserve(threads);
-  for (unsigned w = 0; w < threads; ++w)
-    workers.emplace_back([&board, &work, w] {
-      std::size_t item = 0;
-      while (board.claim(item)) {
-        std::exception_ptr failure;
-        try {
-          work(item, w);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        board.finish(item, std::move(failure));
-      }
-    });
-
-  // The workers end before anything leaves this function, also by an exception.
-  struct StopOnExit {
-    Board& board;
-    std::vector<std::jthread>& workers;
-    ~StopOnExit() {
-      board.stop();
-      workers.clear();
-    }
-  } stop_on_exit{board, workers};
-
+  OrderedWork ordered(items, threads, work);
   for (std::size_t i = 0; i < items; ++i) {
-    if (std::exception_ptr failure = board.wait_for(i)) {
-      board.stop();
-      workers.clear();
-      std::rethrow_exception(failure);
-    }
-    bool go_on = take(i);
-    board.taken(i);
+    ordered.wait(i);
+    const bool go_on = take(i);
+    ordered.release(i);
     if (!go_on) return;
   }
 }

@@ -11,6 +11,9 @@
 // stays bounded however long the work.
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace scan {
 
@@ -20,11 +23,39 @@ unsigned available_threads();
 // The result slots run_ordered uses for that many threads (at least 1).
 std::size_t window_size(unsigned threads);
 
-// Runs work(i, worker) for items 0..items-1 on `threads` worker threads (numbered 0..threads-1),
-// or on the calling thread when threads <= 1, and take(i) on the calling thread in the order of
-// i, each once its work is done. When take gives false, no item is begun after that; those under
-// way end, and run_ordered returns. An exception from work is thrown here when its item's turn
-// comes, after the workers have ended; one from take, at once, likewise.
+// Items 0..items-1 done on `threads` worker threads (numbered 0..threads-1), each begun as soon as
+// its slot is free, and waited for in order by the one thread that owns this object: the scan on
+// the screen waits for each block when the event loop has shown the one before. With threads <= 1
+// there are no workers, and wait(i) does the item's work itself.
+class OrderedWork {
+ public:
+  OrderedWork(std::size_t items, unsigned threads,
+              std::function<void(std::size_t item, unsigned worker)> work);
+  // Stops, and waits for the workers.
+  ~OrderedWork();
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  // Waits until the work of item i (the next in order) is done; an exception from it is thrown
+  // here.
+  void wait(std::size_t item);
+  // Item i's slot is free again (after wait(i)).
+  void release(std::size_t item);
+  // No item is begun from now on; those under way end.
+  void stop();
+
+ private:
+  class Board;
+  std::function<void(std::size_t, unsigned)> work_;
+  std::unique_ptr<Board> board_;
+  std::vector<std::jthread> workers_;
+};
+
+// Runs work(i, worker) for items 0..items-1 on `threads` worker threads, or on the calling thread
+// when threads <= 1, and take(i) on the calling thread in the order of i, each once its work is
+// done. When take gives false, no item is begun after that; those under way end, and run_ordered
+// returns. An exception from work is thrown here when its item's turn comes, after the workers
+// have ended; one from take, at once, likewise.
 void run_ordered(std::size_t items, unsigned threads,
                  const std::function<void(std::size_t item, unsigned worker)>& work,
                  const std::function<bool(std::size_t item)>& take);
