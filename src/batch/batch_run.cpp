@@ -77,10 +77,6 @@ struct Spread {
   std::int64_t block_pages = 256;
 };
 
-constexpr std::int64_t kPagesPerThread = 1000;
-// Past eight threads the reads from the page cache are bound by the memory, and more threads add
-// only hand-overs.
-constexpr unsigned kMostThreads = 8;
 constexpr std::int64_t kBlocksPerThread = 4;
 constexpr std::int64_t kFewestBlockPages = 64;
 
@@ -88,13 +84,7 @@ Spread spread_for(const std::vector<Book>& books, unsigned requested, std::int64
   std::int64_t pages = 0;
   for (const Book& book : books) pages += book.pages();
   Spread spread;
-  if (requested != 0) {
-    spread.threads = requested;
-  } else {
-    const std::int64_t wanted = std::max<std::int64_t>(pages / kPagesPerThread, 1);
-    spread.threads = static_cast<unsigned>(
-        std::min<std::int64_t>(wanted, std::min(kMostThreads, scan::available_threads())));
-  }
+  spread.threads = requested != 0 ? requested : scan::threads_for_pages(pages);
   spread.block_pages = std::clamp(pages / (static_cast<std::int64_t>(spread.threads) * kBlocksPerThread),
                                   kFewestBlockPages, most_block_pages);
   return spread;

@@ -272,6 +272,8 @@ class BookFile {
   // The number of the last directory record, which is the trailer.
   std::int64_t trailer_number() const;
   void read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const;
+  // Directory records n, n + 1, ... in one read, into `out` (a whole number of records).
+  void read_directory_run(std::int64_t n, std::span<unsigned char> out) const;
   void read_page_record(std::int64_t m, PageBuffer& buffer) const;
   void read_trailer(DirectoryBuffer& buffer) const {
     read_directory_record(trailer_number(), buffer);

@@ -30,10 +30,23 @@ void ChapterWalk::start_at(std::int32_t c) {
 bool ChapterWalk::next() {
   if (position_ >= chapter_count_) return false;
   ++position_;
-  if (!in_file() && before_file_ == BeforeFile::blank)
-    record_->fill(0);
-  else
-    file_.read_directory_record(record_number(), *record_);
+  if (!in_file()) {
+    if (before_file_ == BeforeFile::blank)
+      record_->fill(0);
+    else
+      file_.read_directory_record(record_number(), *record_);  // Failure 63
+    return true;
+  }
+  const std::int64_t n = record_number();
+  if (n < run_first_ || n >= run_first_ + run_count_) {
+    constexpr std::int64_t kRunRecords = 64;
+    run_first_ = n;
+    run_count_ = std::min<std::int64_t>(kRunRecords, chapter_count_ - position_ + 1);
+    run_.resize(static_cast<std::size_t>(run_count_) * directory_record_size);
+    file_.read_directory_run(n, run_);
+  }
+  std::copy_n(run_.begin() + (n - run_first_) * static_cast<std::int64_t>(directory_record_size),
+              directory_record_size, record_->begin());
   return true;
 }
 

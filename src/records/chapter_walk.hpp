@@ -10,8 +10,10 @@
 //
 // Each chapter record is read once, into the buffer the caller names: the reader's directory
 // buffer where the current chapter's record is to be found there, a buffer of the caller's own
-// where that record must stay as it is.
+// where that record must stay as it is. The records are read from the file in runs of up to 64
+// (one read for a book of few chapters), each copied into the buffer as the walk reaches it.
 #include <cstdint>
+#include <vector>
 
 #include "records/book_records.hpp"
 
@@ -79,6 +81,9 @@ class ChapterWalk {
   std::int64_t chapter_base_;
   std::int32_t chapter_count_;
   std::int32_t position_ = 0;
+  // The run of chapter records read last: records run_first_ .. run_first_ + run_count_ - 1.
+  std::vector<unsigned char> run_;
+  std::int64_t run_first_ = 0, run_count_ = 0;
 };
 
 }  // namespace records

@@ -4,6 +4,18 @@
 
 namespace scan {
 
+const std::array<unsigned char, records::page_record_size> unkept_page{};
+
+bool ScanSink::pages_without_match(std::int64_t first, std::int64_t last,
+                                   std::int64_t first_index, std::int64_t& stopped_at) {
+  for (std::int64_t p = first; p <= last; ++p) {
+    stopped_at = p;
+    if (!before_page(p, first_index + (p - first))) return false;
+    if (!page_matched(p, PageRecordBytes(unkept_page.data(), unkept_page.size()), 0)) return false;
+  }
+  return true;
+}
+
 BookScan::BookScan(const std::filesystem::path& path, std::int64_t chapter_base,
                    std::int32_t chapter_count, records::DirectoryBuffer& chapter_record)
     : book_(path),

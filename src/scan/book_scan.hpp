@@ -6,6 +6,7 @@
 //
 //   BookScan scan(path, chapter_base, chapter_count, directory_buffer);
 //   ScanEnd end = scan.run(first_chapter, matcher, sink);
+#include <array>
 #include <cstdint>
 #include <filesystem>
 
@@ -25,9 +26,19 @@ class ScanSink {
   // there, before the page is read.
   virtual bool before_page(std::int64_t p, std::int64_t index) = 0;
   // Page record p has been read and matched: `lines` are those that hold the text (none on
-  // most pages); false stops the scan there.
+  // most pages), and `page` is its record when they hold any (a scan on several threads keeps
+  // only the records of pages that match); false stops the scan there.
   virtual bool page_matched(std::int64_t p, PageRecordBytes page, LineMask lines) = 0;
+  // Page records first..last of the chapter in hand (first the first_index-th page of it) have
+  // been read and hold no match. A scan on several threads tells of such a run at once; by
+  // default the sink is told of each page in turn, as above. False stops the scan, at the page
+  // `stopped_at` names.
+  virtual bool pages_without_match(std::int64_t first, std::int64_t last,
+                                   std::int64_t first_index, std::int64_t& stopped_at);
 };
+
+// The record given for a page whose bytes are not kept: blanks of zeros.
+extern const std::array<unsigned char, records::page_record_size> unkept_page;
 
 // How a scan ended: after its last page, or stopped by the sink at page record `page`.
 struct ScanEnd {

@@ -23,27 +23,35 @@ unsigned available_threads() {
   return n == 0 ? 1 : n;
 }
 
+unsigned threads_for_pages(std::int64_t pages) {
+  constexpr std::int64_t kPagesPerThread = 1000;
+  const std::int64_t wanted = std::max<std::int64_t>(pages / kPagesPerThread, 1);
+  return static_cast<unsigned>(std::min<std::int64_t>(wanted, available_threads()));
+}
+
 std::size_t window_size(unsigned threads) { return 2 * static_cast<std::size_t>(std::max(threads, 1u)); }
 
 // What the workers and the taker share. Slot s carries items s, s + W, s + 2W ... one after the
-// other: the worker of item i waits until the slot is free for it, the taker until item i is
-// ready in it. Each wait is on the slot's own word, so a hand-over wakes the one thread that
-// waits for it and no other.
+// other: the worker of item i may begin once items up to i - W have been taken, and the taker
+// waits until item i is ready in its slot, on that slot's own word. Workers that are a whole
+// window ahead sleep on one word, the count of items taken, and are woken together once half
+// a window has been taken (or when the taker is about to wait itself): one wake-up for many
+// hand-overs, which matters where waking a thread on another processor costs as much as reading
+// a few dozen pages.
 class OrderedWork::Board {
  public:
-  Board(std::size_t items, std::size_t window) : items_(items), slots_(window) {
-    for (std::size_t s = 0; s < window; ++s) slots_[s].free_for.store(static_cast<Index>(s));
-  }
+  Board(std::size_t items, std::size_t window) : items_(items), slots_(window) {}
 
   // The next item for a worker, once its slot is free; false when none is to be begun.
   bool claim(std::size_t& item) {
     const std::size_t i = next_.fetch_add(1);
     if (i >= items_ || stopped_.load()) return false;
-    Slot& slot = slot_of(i);
-    for (Index v = slot.free_for.load(); v != static_cast<Index>(i); v = slot.free_for.load()) {
+    for (Index t = taken_.load(); i >= static_cast<std::size_t>(t) + slots_.size();
+         t = taken_.load()) {
       if (stopped_.load()) return false;
-      slot.free_for.wait(v);
+      taken_.wait(t);
     }
+    // (After a stop the count is the largest there is, and the loop ends here.)
     if (stopped_.load()) return false;
     item = i;
     return true;
@@ -60,40 +68,47 @@ class OrderedWork::Board {
   std::exception_ptr wait_for(std::size_t item) {
     Slot& slot = slot_of(item);
     const auto done = static_cast<Index>(item + 1);
-    for (Index v = slot.ready.load(); v != done; v = slot.ready.load()) slot.ready.wait(v);
+    Index v = slot.ready.load();
+    if (v != done) wake_workers();  // none may sleep on a slot that is free
+    for (; v != done; v = slot.ready.load()) slot.ready.wait(v);
     return std::exchange(slot.failure, nullptr);
   }
 
   // The item has been taken: its slot is free for the item a window later.
   void taken(std::size_t item) {
-    Slot& slot = slot_of(item);
-    slot.free_for.store(static_cast<Index>(item + slots_.size()));
-    slot.free_for.notify_one();
+    taken_.store(static_cast<Index>(item + 1));
+    if ((item + 1) % std::max<std::size_t>(slots_.size() / 2, 1) == 0) wake_workers();
   }
 
   // No item is begun from now on; the workers that wait for a slot give up.
   void stop() {
     stopped_.store(true);
-    for (Slot& slot : slots_) {
-      slot.free_for.store(kNone);
-      slot.free_for.notify_all();
-    }
+    // A new value, so that a worker about to sleep on the old one wakes at once.
+    taken_.store(~Index{0});
+    taken_.notify_all();
   }
 
  private:
   // 32 bits: what the platform waits on directly. Item numbers stay far below its range (a
   // book's pages fit in 31 bits, and a block holds many).
   using Index = std::uint32_t;
-  static constexpr Index kNone = ~Index{0};
   struct Slot {
-    std::atomic<Index> free_for{0};
     std::atomic<Index> ready{0};
     std::exception_ptr failure;
   };
   Slot& slot_of(std::size_t item) { return slots_[item % slots_.size()]; }
+  void wake_workers() {
+    const Index t = taken_.load();
+    if (t != woken_at_) {
+      woken_at_ = t;
+      taken_.notify_all();
+    }
+  }
 
   std::size_t items_;
   std::atomic<std::size_t> next_{0};
+  std::atomic<Index> taken_{0};
+  Index woken_at_ = 0;  // the taker's own: the count the workers were last woken at
   std::atomic<bool> stopped_{false};
   std::vector<Slot> slots_;
 };

@@ -10,6 +10,7 @@
 // once take(i) has returned. At most that many items are done ahead of the one taken, so memory
 // stays bounded however long the work.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -19,6 +20,10 @@ namespace scan {
 
 // The threads a scan may use: the processors this process may run on.
 unsigned available_threads();
+
+// The threads for a scan of that many pages: one for each 1,000 pages (a thread costs about what
+// reading a few hundred pages does), as many as available_threads() at most, at least 1.
+unsigned threads_for_pages(std::int64_t pages);
 
 // The result slots run_ordered uses for that many threads (at least 1).
 std::size_t window_size(unsigned threads);
@@ -43,6 +48,8 @@ class OrderedWork {
   void release(std::size_t item);
   // No item is begun from now on; those under way end.
   void stop();
+  // The worker threads (0: the items are done by wait()).
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
 
  private:
   class Board;

@@ -54,6 +54,13 @@ bool ScreenSink::before_page(std::int64_t, std::int64_t index) {
   return true;
 }
 
+bool ScreenSink::pages_without_match(std::int64_t first, std::int64_t last,
+                                     std::int64_t first_index, std::int64_t& stopped_at) {
+  stopped_at = last;
+  if (!before_page(last, first_index + (last - first))) return false;
+  return page_matched(last, records::PageRecordBytes(scan::unkept_page.data(), scan::unkept_page.size()), 0);
+}
+
 bool ScreenSink::stop_requested() const { return core_.state.search.result_code.stop_requested(); }
 
 bool ScreenSink::show_matched(scan::LineMask lines, bool highlight) {

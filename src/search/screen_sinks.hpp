@@ -28,6 +28,10 @@ class ScreenSink : public scan::ScanSink {
   void begin_chapter(int c, const records::ConstChapterRecord& chapter,
                      std::int64_t pages) override;
   bool before_page(std::int64_t p, std::int64_t index) override;
+  // A run of pages without a match, shown as its last page: the event loop's turn once, the
+  // bars and the page heading at that page, as each page of it would leave them.
+  bool pages_without_match(std::int64_t first, std::int64_t last, std::int64_t first_index,
+                           std::int64_t& stopped_at) override;
 
   std::int64_t total() const { return total_; }
   // The position of page record p of the chapter in hand as the search leaves it in a

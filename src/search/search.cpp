@@ -1,6 +1,8 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "annotations/marks.hpp"
 #include "core/core.hpp"
@@ -10,13 +12,15 @@
 #include "forms/keys.hpp"
 #include "forms/menu.hpp"
 #include "forms/ui.hpp"
+#include "os/failure.hpp"
 #include "os/directory.hpp"
 #include "output/output.hpp"
 #include "reader/position.hpp"
 #include "reader/reader_window.hpp"
 #include "reader/return_points.hpp"
-#include "scan/book_scan.hpp"
+#include "records/book_records.hpp"
 #include "scan/line_matcher.hpp"
+#include "scan/parallel_scan.hpp"
 #include "search/screen_sinks.hpp"
 #include "text/number_text.hpp"
 #include "text/strings.hpp"
@@ -216,6 +220,13 @@ void Search::run_search(const std::string& typed) {
     core_.return_points.push_return_point();
     bool from_here = form9.current_location_chosen();
     int start = from_here ? std::max(0, window.selected_book()) : 0;
+    // The books from the first on are read and matched ahead on other threads while each is
+    // shown in turn.
+    const scan::LineMatcher matcher(typed);
+    std::vector<scan::ScanTarget> targets =
+        all_books_targets(start, from_here ? window.selected_chapter() + 1 : 1);
+    std::optional<scan::ParallelScan> ahead;
+    if (!targets.empty() && !text::trim(typed).empty()) ahead.emplace(std::move(targets), matcher);
     for (int b = start; b < window.book_count(); ++b) {
       window.select_book(b);
       state.navigation.suppress_chapter_mode = true;
@@ -223,7 +234,7 @@ void Search::run_search(const std::string& typed) {
       if (!(from_here && b == start)) core_.position.open_book_at_first_page(b + 1);
       state.search.search_running = false;
       state.search.result_code.clear();
-      search_book(typed, Mode::find);
+      search_book(typed, Mode::find, ahead ? &*ahead : nullptr, static_cast<std::size_t>(b - start));
       if (state.search.result_code.search_ended_early()) break;
     }
   }
@@ -242,7 +253,30 @@ void Search::run_search(const std::string& typed) {
 
 // ---------------------------------------------------------------- the search of a book
 
-void Search::search_book(const std::string& typed, Mode mode) {
+std::vector<scan::ScanTarget> Search::all_books_targets(int first, int first_chapter) {
+  std::vector<scan::ScanTarget> targets;
+  try {
+    for (int b = first; b < core_.window.book_count(); ++b) {
+      scan::ScanTarget target;
+      target.path = core_.directory.resolve_inside(
+          core_.state.discovery.book_files.at(static_cast<std::size_t>(b + 1)));
+      records::BookFile file(target.path);
+      records::DirectoryBuffer trailer_bytes{};
+      file.read_trailer(trailer_bytes);
+      const records::ConstTrailerRecord trailer(trailer_bytes);
+      target.chapter_base = trailer.chapter_base();
+      target.chapter_count = records::bounded_chapter_count(trailer, file.length());
+      target.first_chapter = b == first ? first_chapter : 1;
+      targets.push_back(std::move(target));
+    }
+  } catch (const os::Failure&) {
+    targets.clear();
+  }
+  return targets;
+}
+
+void Search::search_book(const std::string& typed, Mode mode, scan::ParallelScan* ahead,
+                         std::size_t index) {
   core::trapped(core::location::search, [&] {
     reader::ReaderWindow& window = core_.window;
     core::State& state = core_.state;
@@ -285,12 +319,24 @@ void Search::search_book(const std::string& typed, Mode mode) {
     int first = form9.current_location_chosen() ? window.selected_chapter() + 1 : 1;
     first = std::max(first, 1);
     forms::LongOperation scope(core_.ui);
-    scan::BookScan scan(core_.directory.resolve_inside(state.book.current_book_file),
-                  state.book.chapter_base, chapters, state.buffers.directory);
     FindSink find(core_, form3, form1, chapters);
     CountSink count(core_, form3, chapters);
     ScreenSink& sink = mode == Mode::count ? static_cast<ScreenSink&>(count) : find;
-    scan::ScanEnd end = scan.run(first, matcher, sink);
+    // The open book as the scan reads it; an All Books scan that read it ahead serves when it
+    // read this very book from this chapter (a book changed since then is read afresh).
+    const scan::ScanTarget target{core_.directory.resolve_inside(state.book.current_book_file),
+                                  state.book.chapter_base, chapters, first};
+    auto same = [&](const scan::ScanTarget& t) {
+      return t.path == target.path && t.chapter_base == target.chapter_base &&
+             t.chapter_count == target.chapter_count && t.first_chapter == target.first_chapter;
+    };
+    scan::ScanEnd end;
+    if (ahead != nullptr && index < ahead->books() && same(ahead->target(index))) {
+      end = ahead->run(index, state.buffers.directory, sink);
+    } else {
+      scan::ParallelScan alone({target}, matcher);
+      end = alone.run(0, state.buffers.directory, sink);
+    }
     if (end.stopped) return take_stop_path(sink, end.page, mode, typed);
     // Every page scanned.
     if (mode == Mode::count) {

@@ -5,6 +5,9 @@
 // book scan (book_scan.hpp); what a hit does on the screen is the sinks' business here.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "scan/parallel_scan.hpp"
 
 #include "search/search_windows.hpp"
 
@@ -55,7 +58,13 @@ class Search {
   // The return label: "S─►│" + the text as typed + "│".
   void show_return_label(const std::string& typed);
   // Scans the open book for `typed`: stopping at each hit with the result bar, or counting.
-  void search_book(const std::string& typed, Mode mode);
+  // `ahead`, when given, is an All Books scan that reads the books ahead, book `index` being the
+  // open one.
+  void search_book(const std::string& typed, Mode mode, scan::ParallelScan* ahead = nullptr,
+                   std::size_t index = 0);
+  // The books from `first` on, as an All Books search scans them; nothing when one cannot be
+  // read (each book is then scanned when it is opened, and its failure shown there).
+  std::vector<scan::ScanTarget> all_books_targets(int first, int first_chapter);
   // The search for `typed` stopped at page record p: it ends there.
   void take_stop_path(ScreenSink& sink, std::int64_t p, Mode mode, const std::string& typed);
   void show_results_message(const std::string& typed, std::int64_t total,
