@@ -77,7 +77,8 @@ void expect_hit(ScriptedReader& r, const forms::Screen& s, int chapter, int page
   EXPECT_EQ(r.app().window.selected_chapter(), chapter - 1);
   EXPECT_EQ(page_heading(s), shown(" " + std::to_string(page), 5));
   EXPECT_EQ(progress_label(s), shown("Finds-\x10 " + std::to_string(total), 16));
-  EXPECT_EQ(r.text_line(1).substr(0, 23), generated_line(chapter, page, 1));
+  const std::string first_line = generated_line(chapter, page, 1);
+  EXPECT_EQ(r.text_line(1).substr(0, first_line.size() + 1), first_line + " ");
   for (int k = 1; k <= 18; ++k) {
     bool hit = lines.count(k) > 0;
     EXPECT_EQ(s.get(17, 3 + k).back, hit ? 12 : 7) << "line " << k;
@@ -467,4 +468,36 @@ TEST(Find, HitColoursOnAMonoDisplay) {
   });
   r.script.key("q");
   EXPECT_FALSE(r.run().exited);
+}
+
+TEST(Find, AllBooksReadAheadOnOtherThreadsShowsTheHitsInOrder) {
+  // Books large enough that their pages are read and matched on worker threads, the next books
+  // ahead while a hit is shown.
+  ScriptedReader r;
+  write_book(r.dir.path(), needle_book("DATA.001", "First", {1500}, {{1, 700, 4}, {1, 1499, 18}}));
+  write_book(r.dir.path(), needle_book("DATA.002", "Second", {3, 1400}, {{2, 5, 6}, {2, 5, 9}}));
+  write_book(r.dir.path(), needle_book("DATA.003", "Third", {1600}, {}));
+  write_book(r.dir.path(), needle_book("DATA.004", "Fourth", {2, 2}, {{2, 1, 1}}));
+  find(r, "needle");
+  r.script.click(kAllBooksCol, kAllBooksRow).key("Enter");
+  struct Hit {
+    const char* book;
+    int chapter, page;
+    std::set<int> lines;
+    int total;
+  };
+  const Hit hits[] = {{"DATA.001", 1, 700, {4}, 1},
+                      {"DATA.001", 1, 1499, {18}, 2},
+                      {"DATA.002", 2, 5, {6, 9}, 2},
+                      {"DATA.004", 2, 1, {1}, 1}};
+  for (const Hit& hit : hits) {
+    r.script.check([&r, &hit](const forms::Screen& s) {
+      SCOPED_TRACE(std::string(hit.book) + " page " + std::to_string(hit.page));
+      EXPECT_EQ(r.app().state.book.current_book_file, hit.book);
+      expect_hit(r, s, hit.chapter, hit.page, hit.lines, hit.total);
+    });
+    r.script.key("n");
+  }
+  EXPECT_FALSE(r.run().exited);
+  EXPECT_FALSE(r.app().search().form1.visible);
 }

@@ -119,3 +119,20 @@ TEST(WordLineCount, EmptyTextCountsNothing) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_EQ(r.app().return_points.list().count(), 0);
 }
+
+TEST(WordLineCount, ALargeBookCountedOnSeveralThreadsGivesTheSameNumber) {
+  // 3,000 pages: read and matched on worker threads. "line 1 " is on line 1 of every page;
+  // "line 1" also on lines 10 to 18.
+  for (const auto& [typed, count] : {std::pair{"line 1 ", 3000}, std::pair{"line 1", 30000}}) {
+    SCOPED_TRACE(typed);
+    ScriptedReader r;
+    write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Long", {1000, 2000}));
+    r.script.key("W").type(typed).key("Enter");
+    r.script.check([&](const forms::Screen&) {
+      EXPECT_TRUE(on_screen(r, "RESULTS")) << r.screen_text();
+      EXPECT_TRUE(on_screen(r, "Finds──► " + std::to_string(count) + " ")) << r.screen_text();
+    });
+    r.script.key("Enter");
+    EXPECT_FALSE(r.run().exited);
+  }
+}
