@@ -1,9 +1,10 @@
 // Paging in a 10,000-page chapter: 10,000 Down keys through the scripted back end (the whole
 // path of a key: dispatch, the page list's handlers, show_page, drawing the screen), reported
-// per key beside the cost of one page-record read as show_page makes it, and the filling of
-// the page list when the chapter opens. Paging with the footnote indicator on and no footnote
-// file runs in an otherwise empty directory and in one with 10,000 other files: each page
-// looks the footnote file up, which must cost the same in both.
+// per key beside the cost of one page-record read as show_page makes it; 100 Down keys in a
+// burst beside the same keys one at a time; and the filling of the page list when the chapter
+// opens. Paging with the footnote indicator on and no footnote file runs in an otherwise empty
+// directory and in one with 10,000 other files: each page looks the footnote file up, which
+// must cost the same in both.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,6 +103,28 @@ void BM_DownKeys(benchmark::State& state) {
       benchmark::Counter(kKeys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DownKeys)->Unit(benchmark::kMillisecond);
+
+// 100 Down keys from the first page, state.range(0) ms apart on the script's clock: 0 is a
+// burst (all waiting at once, the screen drawn and shown once after them), 50 one key at a
+// time (drawn and shown after each).
+void BM_HundredDownKeys(benchmark::State& state) {
+  constexpr int keys = 100;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto r = std::make_unique<Reader>();
+    r->script.step_delay = std::chrono::milliseconds(state.range(0));
+    for (int i = 0; i < keys; ++i) r->script.key("Down");
+    const long presents_before = r->script.presents();
+    state.ResumeTiming();
+    r->run();
+    state.PauseTiming();
+    if (r->app->window.selected_page() != keys) state.SkipWithError("not on page 101");
+    state.counters["shown"] = static_cast<double>(r->script.presents() - presents_before);
+    r.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HundredDownKeys)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // 2,000 Down keys with the footnote indicator on and no footnote file, beside
 // state.range(0) other files.

@@ -36,6 +36,12 @@ class Backend {
   // but has a timer due already (a slow timer must not keep a typed key out).
   virtual std::optional<InputEvent> ready_input() { return poll_input(); }
 
+  // Whether more input is waiting already (keys typed ahead, a burst a terminal wrote at once):
+  // the loop takes it before showing the screen, and shows the screen once after the burst.
+  // Asked before each wait for input; it may read what is ready into the back end's own queue,
+  // but never waits.
+  virtual bool input_pending() { return false; }
+
   // Monotonic time since the back end started.
   virtual Instant now() = 0;
 

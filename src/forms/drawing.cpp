@@ -27,12 +27,19 @@ void Ui::render() {
 
 void Ui::refresh() {
   render();
-  backend_.present(screen_);
-  last_redraw_ = backend_.now();
+  present();
 }
 
-KeyEvent Ui::read_key() {
+void Ui::present() {
   backend_.present(screen_);
+  last_redraw_ = backend_.now();
+  held_since_.reset();
+}
+
+// The cells as code left them, shown unless more keys wait (a paste into the editor): see
+// hold_screen_for_input.
+KeyEvent Ui::read_key() {
+  if (!hold_screen_for_input(backend_.now())) present();
   for (;;) {
     auto event = backend_.wait_input(std::nullopt);
     if (!event) continue;

@@ -140,7 +140,7 @@ void Ui::take_input(bool blocking) {
   if (blocking) {
     Instant now = backend_.now();
     sync_timers(now);
-    refresh();
+    if (!hold_screen_for_input(now)) refresh();
     std::optional<InputEvent> event =
         timer_due(now) ? backend_.ready_input() : backend_.wait_input(next_timer_due());
     start_timer_turn();
@@ -154,6 +154,16 @@ void Ui::take_input(bool blocking) {
     }
   }
   start_timer_turn();
+}
+
+// While more input waits, the screen is not shown: a burst of keys (typed ahead, a key held
+// down, a terminal writing many at once) is handled key by key, every key doing all it does,
+// and shown once after it. A burst that goes on longer than burst_redraw_interval is shown
+// that often, so a stream of input still shows its progress.
+bool Ui::hold_screen_for_input(Instant now) {
+  if (!backend_.input_pending()) return false;
+  if (!held_since_) held_since_ = now;
+  return now - *held_since_ < burst_redraw_interval;
 }
 
 // After every handler a focused control that has been hidden or disabled hands the focus on:

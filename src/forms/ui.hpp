@@ -22,7 +22,9 @@
 // - Modality follows the modal stack: only the modal top and what is shown above it take
 //   input; a form shown meanwhile goes just under the modal top.
 // - Drawing is separate: the screen is drawn and shown when the loop waits for input, and at
-//   most every redraw_interval inside do_events().
+//   most every redraw_interval inside do_events(). While more input is waiting already (a burst
+//   of keys) the loop takes it first and shows the screen once after the burst, or every
+//   burst_redraw_interval while the burst lasts.
 #include <array>
 #include <chrono>
 #include <deque>
@@ -147,6 +149,8 @@ class Ui : public ScreenAccess {
   // How often do_events() looks at the back end for input and redraws, at most.
   std::chrono::nanoseconds poll_interval = std::chrono::milliseconds(4);
   std::chrono::nanoseconds redraw_interval = std::chrono::milliseconds(30);
+  // How long a burst of waiting input may keep the screen from being shown, at most.
+  std::chrono::nanoseconds burst_redraw_interval = std::chrono::milliseconds(50);
 
  private:
   friend class LongOperation;
@@ -202,6 +206,7 @@ class Ui : public ScreenAccess {
   void sync_timers(Instant now);
   std::optional<Instant> next_timer_due() const;
   bool timer_due(Instant now) const;
+  bool hold_screen_for_input(Instant now);
   void note(const Control& control, std::string_view event, std::optional<int> value = {});
 
   // Input dispatch.
@@ -229,6 +234,7 @@ class Ui : public ScreenAccess {
 
   // Drawing.
   void render();
+  void present();
 
   Backend& backend_;
   Screen screen_;
@@ -252,6 +258,7 @@ class Ui : public ScreenAccess {
   int menu_item_ = -1;
   Instant last_poll_{};
   Instant last_redraw_{};
+  std::optional<Instant> held_since_;  // the screen is held back for waiting input since then
 };
 
 // A long operation that runs inside one handler and calls do_events() (a search over thousands

@@ -182,6 +182,12 @@ void TmuxSession::send_keys(std::initializer_list<std::string_view> names) {
   tmux(args);
 }
 
+void TmuxSession::send_keys(const std::vector<std::string>& names) {
+  std::vector<std::string> args = {"send-keys", "-t", target_};
+  args.insert(args.end(), names.begin(), names.end());
+  tmux(args);
+}
+
 void TmuxSession::send_text(std::string_view text) {
   tmux({"send-keys", "-t", target_, "-l", std::string(text)});
 }

@@ -43,6 +43,8 @@ class TmuxSession {
 
   // Keys by tmux's names ("F5", "M-x", "C-c", "Escape", "Up"), each one key.
   void send_keys(std::initializer_list<std::string_view> names);
+  // The keys all in one go, as a terminal writes a burst of them.
+  void send_keys(const std::vector<std::string>& names);
   // Text typed as it is (UTF-8).
   void send_text(std::string_view text);
   // Bytes written to the program's input as they are (escape sequences, mouse reports).

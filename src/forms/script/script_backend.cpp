@@ -135,6 +135,12 @@ std::optional<InputEvent> ScriptBackend::wait_input(std::optional<Instant> deadl
   }
 }
 
+bool ScriptBackend::input_pending() {
+  if (steps_.empty()) return false;
+  Step& s = steps_.front();
+  return s.kind == Step::Kind::input && arrival(s) <= now_;
+}
+
 std::optional<InputEvent> ScriptBackend::take_front() {
   Step s = std::move(steps_.front());
   steps_.pop_front();

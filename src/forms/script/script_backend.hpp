@@ -14,6 +14,10 @@
 // while). Other steps wait for the program to wait for input; a busy step still there when it
 // does is taken as ordinary input.
 //
+// Input is waiting when the next step is an input that arrives at the clock's present time
+// (steps a zero step_delay sends together, as a terminal sends a burst of keys); a check or a
+// wait before it is not input, so a check always sees the screen shown.
+//
 // When the script has run out, the program's timers get one more turn (the clock moves once
 // to the next due time: a start-up timer still fires) and the next wait for input ends the run
 // with ScriptBackend::Ended, so a test never hangs.
@@ -67,6 +71,7 @@ class ScriptBackend final : public Backend {
   std::optional<InputEvent> wait_input(std::optional<Instant> deadline) override;
   std::optional<InputEvent> poll_input() override;
   std::optional<InputEvent> ready_input() override { return wait_input(now_); }
+  bool input_pending() override;
   Instant now() override { return now_; }
   bool polling_is_cheap() const override { return true; }
   void set_mouse_pointer(int style) override { mouse_pointer_ = style; }

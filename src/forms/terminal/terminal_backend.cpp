@@ -748,6 +748,14 @@ std::optional<InputEvent> TerminalBackend::poll_input() {
   return s.pop();
 }
 
+// What has reached curses already counts; an Esc the decoder holds for the rest of a key
+// sequence does not, so the screen is shown while the Esc delay runs, as before any key.
+bool TerminalBackend::input_pending() {
+  State& s = *s_;
+  if (s.queue.empty() && !s.suspended) s.read_one(0);
+  return !s.queue.empty();
+}
+
 Instant TerminalBackend::now() { return s_->elapsed(); }
 
 void TerminalBackend::suspend() {

@@ -34,6 +34,7 @@ class TerminalBackend final : public Backend {
   void present(const Screen& screen) override;
   std::optional<InputEvent> wait_input(std::optional<Instant> deadline) override;
   std::optional<InputEvent> poll_input() override;
+  bool input_pending() override;
   Instant now() override;
   void suspend() override;
   void resume() override;
