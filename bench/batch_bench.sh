@@ -31,21 +31,10 @@ for p in "$reader" "$bookc"; do
 done
 export LC_ALL=C
 
-# The set-up: ripgrep to compare with, GNU time for the peak memory.
-missing=()
-command -v rg > /dev/null 2>&1 || missing+=(ripgrep)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo > /dev/null 2>&1 || { echo "missing ${missing[*]}; run as root or install sudo" >&2; exit 1; }
-    as_root=(sudo)
-  fi
-  echo "installing ${missing[*]}"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q > /dev/null
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null
-fi
+# The timing, the statistics and the set-up shared with search_bench.sh.
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+. "$(dirname "$0")/bench_lib.sh"
+bench_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/batch-bench.XXXXXX")
 shm=$(mktemp -d /dev/shm/batch-bench.XXXXXX)
@@ -91,21 +80,6 @@ grep_find_70() { grep -i -F -- "$word" "$library_text"/* | wc -l > "$work/out.gr
 reader_dump() { "$reader" --dump DATA.BIG "$books" > "$shm/reader.txt"; }
 cat_copy() { cat "$book" > "$shm/cat.out"; }
 
-# usec COMMAND: one run's wall time in microseconds.
-usec() {
-  local start=${EPOCHREALTIME/./}
-  "$@"
-  local end=${EPOCHREALTIME/./}
-  echo $((end - start))
-}
-
-# stats FILE: min, median and max of the numbers in FILE.
-stats() {
-  sort -g "$1" | awk '{ v[NR] = $1 } END {
-    printf "%s %s %s", v[1], (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR] }'
-}
-median_ms() { stats "$1" | awk '{ printf "%.1f", $2 / 1000 }'; }
-
 # counts FILE: "BOOK N" for each book with N > 0, from lines of FILE:N (or a bare N, the big
 # book's), sorted; so the reader's, rg's and grep's outputs compare as text.
 counts() {
@@ -113,29 +87,6 @@ counts() {
              if (n > 0) print name, n }' "$1" | sort
 }
 total() { awk '{ s += $NF } END { print s + 0 }'; }
-
-# paired_runs PROGRAM...: RUNS rounds of every PROGRAM, in the order given in even rounds and
-# the other way round in odd ones; the times go to $work/us.PROGRAM.
-paired_runs() {
-  local program round order
-  for program in "$@"; do : > "$work/us.$program"; done
-  for ((round = 0; round < runs; round++)); do
-    order=("$@")
-    if ((round % 2)); then
-      order=()
-      for program in "$@"; do order=("$program" "${order[@]}"); done
-    fi
-    for program in "${order[@]}"; do usec "$program" >> "$work/us.$program"; done
-  done
-}
-
-# ratios A B TARGET: min / median / max over the rounds of A's time / B's, the target, and
-# "ok" when the median is within it (OVER when not).
-ratios() {
-  paste "$work/us.$1" "$work/us.$2" | awk '{ printf "%.3f\n", $1 / ($2 > 0 ? $2 : 1) }' > "$work/ratios"
-  stats "$work/ratios" | awk -v t="$3" '{
-    printf "%-23s <= %.2f %s", sprintf("%.2f / %.2f / %.2f", $1, $2, $3), t, ($2 <= t) ? "ok" : "OVER" }'
-}
 
 printf '%-30s %10s %10s %10s   %-23s %s\n' case "reader ms" "rg ms" "grep ms" \
   "reader/rg min/med/max" "target for the median"
@@ -201,17 +152,6 @@ echo "  (for dump the second column is cat BOOK > FILE, and the ratio is reader 
 echo
 
 # Peak memory: the maximum resident set of each command on the big book, from GNU time.
-# peak FILE COMMAND...: COMMAND's output goes to FILE; peak_pipe COMMAND...: through a pipe.
-peak() {
-  local file=$1
-  shift
-  /usr/bin/time -v -o "$work/time.out" "$@" > "$file" 2> /dev/null || true
-  awk -F': *' '/Maximum resident set size/ { printf "%.1f MB", $2 / 1024 }' "$work/time.out"
-}
-peak_pipe() {
-  /usr/bin/time -v -o "$work/time.out" "$@" 2> /dev/null | cat > /dev/null
-  awk -F': *' '/Maximum resident set size/ { printf "%.1f MB", $2 / 1024 }' "$work/time.out"
-}
 echo "peak memory (maximum resident set), DATA.BIG, 'market':"
 printf '  %-34s %12s   rg -c %s\n' "reader --count" \
   "$(peak_pipe "$reader" --count market --book DATA.BIG "$books")" "$(peak_pipe rg -c -i -F market "$text")"

@@ -1,15 +1,30 @@
-#!/bin/sh
-# Times the reader's own Word Line Count and Find, whole process through `reader --script`,
-# beside `grep -c -i -F` over the same book's text, on a generated book of more than 60,000
-# pages; checks that the reader counts what grep counts.
+#!/usr/bin/env bash
+# Times the reader's own Word Line Count and Find on the screen, whole process through
+# `reader --script`, beside ripgrep and grep over the same books' text:
+#   Word Line Count of TEXT in DATA.BIG    beside  rg -c -i -F TEXT TEXTFILE, grep -c -i -F
+#   Find of a text DATA.BIG never holds    beside  the same
+#   Find, All Books, of a text none of the 70 books holds
+#                                          beside  rg -c -i -F (its default threads) and
+#                                                  grep -c -i -F over their 70 texts
+# for a common text ("market ", about one line in eight), a rare one ("lantern") and one that
+# never occurs ("zyzzyva"), on the generated books of make_bench_books.sh: one of more than
+# 60,000 pages and 70 of about 8,000 pages. Every output goes through a pipe (GNU grep stops at
+# the first match when its output is /dev/null). Word Line Count must count what rg and grep
+# count, and the text that is never found must be found by neither, or the benchmark fails.
+# Then the peak memory of a Word Line Count and of the All Books Find.
 #
 # usage: bench/search_bench.sh [BUILD_DIR [RUNS]]
-# BUILD_DIR holds the reader and bookc (build/ by default); RUNS (default 7) paired runs of each
-# case, whose medians and the median of the paired ratios (reader / grep) are printed.
+# BUILD_DIR holds the reader and bookc (build/ by default). RUNS (default 7) paired runs of each
+# case, the order of the programs turned round every other run; printed: the medians, and the
+# ratio reader / rg as min / median / max over the runs, beside the target for its median.
+# ripgrep and GNU time are installed with apt-get when missing (sudo when not root).
 #
-# The text grep reads is the book's dump: every page's 18 lines of 60 characters, blanks kept,
-# ended by CR LF, as Book Dump writes it. So a word with a trailing blank matches the same lines
-# for both (a line that ends with the word matches through the blanks that fill it).
+# The text rg and grep read is the book's dump: every page's 18 lines of 60 characters, blanks
+# kept, ended by CR LF, as Book Dump writes it. So a text with a trailing blank matches the same
+# lines for all three (a line that ends with the word matches through the blanks that fill it).
+#
+# The timed commands are shell functions called by name:
+# shellcheck disable=SC2317
 set -eu
 build=${1:-build}
 runs=${2:-7}
@@ -19,92 +34,125 @@ for p in "$reader" "$bookc"; do
   [ -x "$p" ] || { echo "no $p; build the reader and bookc first" >&2; exit 1; }
 done
 export LC_ALL=C
+
+# The timing, the statistics and the set-up shared with batch_bench.sh.
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+. "$(dirname "$0")/bench_lib.sh"
+bench_tools
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/search-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# The big book, its text for grep and the 70 books of All Books (see make_bench_books.sh).
-sh "$(dirname "$0")/make_bench_books.sh" "$build" "$work"
-book="$work/books/DATA.BIG"
+sh "$(dirname "$0")/make_bench_books.sh" --texts "$build" "$work"
+books="$work/books"
+book="$books/DATA.BIG"
+text="$work/dump.txt"
+library="$work/library"
+library_text="$work/library-text"
+echo "$(rg --version | head -n 1), $(grep --version | head -n 1); $(nproc) cores; $runs paired runs"
+echo "load average at the start: $(uptime | sed 's/.*load average: //')"
+echo
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# One timed run of the reader on a script; the screens it prints go to $work/screen.
-run_reader() {
-  start=$(now_ms)
-  "$reader" --script "$1" "$work/books" > "$work/screen"
-  end=$(now_ms)
-  echo $((end - start))
-}
-run_grep() {
-  start=$(now_ms)
-  grep -c -i -F -- "$1" "$work/dump.txt" > "$work/grep.out" || true
-  end=$(now_ms)
-  echo $((end - start))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%s", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# case NAME KEY TEXT: the reader's W (count) or F (find) of TEXT beside grep of it.
-status=0
-bench_case() {
-  name=$1 key=$2 text=$3
-  script="$work/$name.script"
+# The scripts of the reader. Word Line Count (W) prints the screen with its RESULTS box, then
+# closes the box; Find (F) of a text it never finds leaves the screen where it was.
+# script NAME KEY TEXT [STEP]: the steps of KEY with TEXT, STEP (a click on All Books, say)
+# before the Enter that starts it.
+script() {
+  local name=$1 key=$2 words=$3 step=${4:-}
   {
     echo "key $key"
-    echo "type $text"
+    echo "type $words"
+    [ -n "$step" ] && echo "$step"
     echo "key Enter"
     [ "$key" = W ] && echo "dump"
     echo "key Enter"
-  } > "$script"
-  cat "$book" "$work/dump.txt" > /dev/null  # both from the page cache
-  : > "$work/ratios"; : > "$work/ours"; : > "$work/theirs"
-  i=0
-  while [ $i -lt "$runs" ]; do
-    ours=$(run_reader "$script")
-    theirs=$(run_grep "$text")
-    echo "$ours" >> "$work/ours"
-    echo "$theirs" >> "$work/theirs"
-    awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f\n", a / (b > 0 ? b : 1) }' >> "$work/ratios"
-    i=$((i + 1))
-  done
-  grep_count=$(cat "$work/grep.out")
-  line="$(printf '%-34s reader %6s ms   grep %6s ms   ratio %s' "$name ('$text')" \
-    "$(median < "$work/ours")" "$(median < "$work/theirs")" "$(median < "$work/ratios")")"
-  if [ "$key" = W ]; then
-    our_count=$(sed -n 's/.*Finds──► \([0-9]*\).*/\1/p' "$work/screen" | head -n 1)
-    if [ "$our_count" = "$grep_count" ]; then
-      echo "$line   $our_count lines, as grep"
-    else
-      echo "$line   COUNTS DIFFER: reader '$our_count', grep '$grep_count'"
-      status=1
-    fi
+  } > "$work/$name.script"
+}
+script find F zyzzyva
+script find_all F zyzzyva "click 53 12"
+
+# The commands, each writing what it prints (through a pipe) to $work/out.NAME. $word is the
+# text searched for. The status of a pipe is its last command's, so "nothing found" is no
+# failure here; the counts tell a failed run.
+word=
+reader_count() { "$reader" --script "$work/count.script" "$books" | cat > "$work/out.reader"; }
+reader_find() { "$reader" --script "$work/find.script" "$books" | cat > "$work/out.reader"; }
+rg_big() { rg -c -i -F -- "$word" "$text" | cat > "$work/out.rg"; }
+grep_big() { grep -c -i -F -- "$word" "$text" | cat > "$work/out.grep"; }
+reader_find_all() { "$reader" --script "$work/find_all.script" "$library" | cat > "$work/out.reader"; }
+rg_70() { rg -c -i -F -- "$word" "$library_text" | cat > "$work/out.rg"; }
+grep_70() { grep -c -i -F -- "$word" "$library_text"/* | cat > "$work/out.grep"; }
+
+# total FILE: the sum of the counts in FILE, lines of N or FILE:N (rg prints nothing for a file
+# without a match).
+total() { awk -F: '{ s += $NF } END { print s + 0 }' "$1"; }
+# screen_count: the number in the RESULTS box of the screen Word Line Count printed.
+screen_count() { sed -n 's/.*Finds──► \([0-9]*\).*/\1/p' "$work/out.reader" | head -n 1; }
+
+printf '%-36s %10s %10s %10s   %-23s %s\n' case "reader ms" "rg ms" "grep ms" \
+  "reader/rg min/med/max" "target for the median"
+status=0
+
+# timed_case LABEL READER RG GREP TARGET [AIM]: the paired runs of the three and the line of
+# their times, without its end (what the case checks follows).
+timed_case() {
+  local label=$1 reader_fn=$2 rg_fn=$3 grep_fn=$4
+  "$reader_fn"  # once first, so that its pages are in memory
+  paired_runs "$reader_fn" "$rg_fn" "$grep_fn"
+  printf '%-36s %10s %10s %10s   %s' "$label" "$(median_ms "$work/us.$reader_fn")" \
+    "$(median_ms "$work/us.$rg_fn")" "$(median_ms "$work/us.$grep_fn")" \
+    "$(ratios "$reader_fn" "$rg_fn" "${@:5}")"
+}
+
+# count_case: Word Line Count of $word in the big book, which must count what rg and grep count.
+count_case() {
+  script count W "$word"
+  timed_case "Word Line Count '$word'" reader_count rg_big grep_big 0.5
+  local ours theirs grepped
+  ours=$(screen_count); theirs=$(total "$work/out.rg"); grepped=$(total "$work/out.grep")
+  if [ -n "$ours" ] && [ "$ours" = "$theirs" ] && [ "$ours" = "$grepped" ]; then
+    printf '   %s lines, the same for all three\n' "$ours"
   else
-    echo "$line"
+    printf '   COUNTS DIFFER: reader %s, rg %s, grep %s\n' "${ours:-(none)}" "$theirs" "$grepped"
+    status=1
   fi
 }
 
-# All Books over 70 books of about 8,000 pages each (copies of the big book's first 50
-# chapters, each under its own name), beside 70 single-book Finds of one of them.
-all_books() {
-  printf 'key F\ntype zyzzyva\nclick 53 12\nkey Enter\n' > "$work/all.script"
-  printf 'key F\ntype zyzzyva\nkey Enter\n' > "$work/one.script"
-  cat "$work/library"/* > /dev/null
-  : > "$work/all"; : > "$work/one"
-  i=0
-  while [ $i -lt "$runs" ]; do
-    start=$(now_ms); "$reader" --script "$work/all.script" "$work/library" > /dev/null; end=$(now_ms)
-    echo $((end - start)) >> "$work/all"
-    start=$(now_ms); "$reader" --script "$work/one.script" "$work/library" > /dev/null; end=$(now_ms)
-    echo $((end - start)) >> "$work/one"
-    i=$((i + 1))
-  done
-  all=$(median < "$work/all"); one=$(median < "$work/one")
-  printf '%-34s reader %6s ms   one book alone (whole process) %s ms, x 70 = %s ms\n' "Find, All Books of 70 ('zyzzyva')" \
-    "$all" "$one" "$((one * 70))"
+# never_case LABEL READER RG GREP TARGET [AIM]: a Find of $word, which rg and grep must not find.
+never_case() {
+  timed_case "$@"
+  local theirs grepped
+  theirs=$(total "$work/out.rg"); grepped=$(total "$work/out.grep")
+  if [ "$theirs" = 0 ] && [ "$grepped" = 0 ]; then
+    printf '   in no line (rg, grep)\n'
+  else
+    printf '   FOUND: rg %s lines, grep %s\n' "$theirs" "$grepped"
+    status=1
+  fi
 }
 
-bench_case "Word Line Count, common" W "market "
-bench_case "Word Line Count, rare" W "lantern"
-bench_case "Word Line Count, never" W "zyzzyva"
-bench_case "Find, never" F "zyzzyva"
-all_books
+cat "$book" "$text" > /dev/null  # from the page cache
+for word in "market " lantern zyzzyva; do count_case; done
+word=zyzzyva
+never_case "Find '$word' DATA.BIG" reader_find rg_big grep_big 0.5
+cat "$library"/* "$library_text"/* > /dev/null
+never_case "Find '$word' All Books (70)" reader_find_all rg_70 grep_70 1.0 0.5
+echo
+
+# Peak memory: the maximum resident set, from GNU time, beside rg's on the same text.
+echo "peak memory (maximum resident set), at most 16 MB for the reader:"
+# memory_case LABEL SCRIPT BOOKS TEXT TEXTS: the reader's SCRIPT over BOOKS, beside rg's count
+# of TEXT in TEXTS.
+memory_case() {
+  local ours theirs
+  ours=$(peak_pipe "$reader" --script "$2" "$3")
+  theirs=$(peak_pipe rg -c -i -F -- "$4" "$5")
+  printf '  %-36s %8s %-4s   rg -c %s\n' "$1" "$ours" \
+    "$(awk -v m="${ours% MB}" 'BEGIN { print (m <= 16) ? "ok" : "OVER" }')" "$theirs"
+}
+script count W "market "
+memory_case "Word Line Count 'market ' DATA.BIG" "$work/count.script" "$books" "market " "$text"
+memory_case "Find 'zyzzyva' All Books (70)" "$work/find_all.script" "$library" zyzzyva "$library_text"
+echo "load average at the end: $(uptime | sed 's/.*load average: //')"
+[ "$status" -eq 0 ] || echo "search_bench: a count is wrong or a text never found was found (above)" >&2
 exit $status
