@@ -12,8 +12,14 @@
 namespace scan {
 namespace {
 
-// A block of 256 pages (300 KB) is a hand-over worth its cost, and a stop ends within one.
-constexpr std::int64_t kBlockPages = 256;
+// Blocks of a few per thread: each hand-over (a thread woken on another processor) is worth its
+// cost, and a stop ends within one; never fewer than 256 pages (300 KB) nor more than 4,096.
+constexpr std::int64_t kBlocksPerThread = 4;
+constexpr std::int64_t kFewestBlockPages = 256, kMostBlockPages = 4096;
+// The records of the first 32 matching pages of a block are kept with it (38 KB); the calling
+// thread reads any others itself when it comes to them, so a text on every page costs no more
+// memory than a rare one.
+constexpr std::size_t kKeptPages = 32;
 // The pages without a match told of at once.
 constexpr std::int64_t kRunPages = 16;
 // Each worker reads 96 records (112 KB) at a time, a buffer that stays in its processor's cache.
@@ -58,6 +64,10 @@ ParallelScan::ParallelScan(std::vector<ScanTarget> books, const LineMatcher& mat
     plans_.push_back(std::move(plan));
   }
 
+  if (threads == 0) threads = threads_for_pages(total_pages);
+  const std::int64_t block_pages =
+      std::clamp(total_pages / (static_cast<std::int64_t>(std::max(threads, 1u)) * kBlocksPerThread),
+                 kFewestBlockPages, kMostBlockPages);
   // The items: each book's blocks, short chapters sharing an item.
   for (std::size_t b = 0; b < plans_.size(); ++b) {
     Plan& plan = plans_[b];
@@ -65,8 +75,8 @@ ParallelScan::ParallelScan(std::vector<ScanTarget> books, const LineMatcher& mat
     std::vector<ChapterPages> chapters;
     for (const Chapter& chapter : plan.chapters) chapters.push_back(chapter.pages);
     std::int64_t pages = 0;
-    for (const PageBlock& block : page_blocks(chapters, kBlockPages)) {
-      if (items_.size() == plan.first_item || pages >= kBlockPages) {
+    for (const PageBlock& block : page_blocks(chapters, block_pages)) {
+      if (items_.size() == plan.first_item || pages >= block_pages) {
         items_.push_back({b, {}});
         pages = 0;
       }
@@ -76,7 +86,6 @@ ParallelScan::ParallelScan(std::vector<ScanTarget> books, const LineMatcher& mat
     plan.end_item = items_.size();
   }
 
-  if (threads == 0) threads = threads_for_pages(total_pages);
   results_.resize(window_size(threads));
   readers_.resize(std::max(threads, 1u));
   for (auto& reader : readers_) reader = std::make_unique<Reader>();
@@ -107,7 +116,7 @@ void ParallelScan::work(std::size_t i, unsigned worker) {
     while (pages.next()) {
       const LineMask lines = matcher_.match(pages.lines());
       result.lines.push_back(lines);
-      if (lines != 0)
+      if (lines != 0 && result.matched_pages.size() < kKeptPages * records::page_record_size)
         result.matched_pages.insert(result.matched_pages.end(), pages.page().begin(),
                                     pages.page().end());
     }
@@ -132,6 +141,15 @@ ParallelScan::Result& ParallelScan::take(std::size_t item) {
   holding_ = true;
   next_item_ = item + 1;
   return results_[item % results_.size()];
+}
+
+const records::PageBuffer& ParallelScan::read_page(const Plan& plan, std::int64_t p) {
+  if (!own_file_ || own_book_ != &plan) {
+    own_file_ = std::make_unique<records::BookFile>(plan.target.path);
+    own_book_ = &plan;
+  }
+  own_file_->read_page_record(p, own_page_);
+  return own_page_;
 }
 
 ScanEnd ParallelScan::run(std::size_t book, records::DirectoryBuffer& chapter_record,
@@ -175,8 +193,12 @@ ScanEnd ParallelScan::run(std::size_t book, records::DirectoryBuffer& chapter_re
       const LineMask lines = result->lines[line_at++];
       const unsigned char* bytes = unkept_page.data();
       if (lines != 0) {
-        bytes = result->matched_pages.data() + page_at;
-        page_at += records::page_record_size;
+        if (page_at < result->matched_pages.size()) {
+          bytes = result->matched_pages.data() + page_at;
+          page_at += records::page_record_size;
+        } else {
+          bytes = read_page(plan, p).data();
+        }
       } else if (in_runs) {
         if (run_first == 0) run_first = p;
         if (p - run_first + 1 == kRunPages && !tell_run(p)) return {true, stopped_at};

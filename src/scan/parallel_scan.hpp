@@ -67,7 +67,7 @@ class ParallelScan {
     std::exception_ptr failure;  // reading the chapter after the last one above
     std::size_t first_item = 0, end_item = 0;
   };
-  // A block's results: the lines of each page, and the records of the pages that match.
+  // A block's results: the lines of each page, and the records of the first pages that match.
   struct Result {
     std::vector<LineMask> lines;
     std::vector<unsigned char> matched_pages;
@@ -80,6 +80,9 @@ class ParallelScan {
   void work(std::size_t item, unsigned worker);
   // Waits for item i, dropping every item before it that is not yet taken.
   Result& take(std::size_t item);
+  // Page record p of the plan's book, read here: a matching page whose record the block did not
+  // keep.
+  const records::PageBuffer& read_page(const Plan& plan, std::int64_t p);
 
   const LineMatcher& matcher_;
   std::vector<Plan> plans_;
@@ -91,6 +94,10 @@ class ParallelScan {
   std::size_t next_item_ = 0;   // the next item to wait for
   bool holding_ = false;        // item next_item_ - 1 is waited for and not yet released
   std::size_t next_book_ = 0;   // the books before it have been run
+  // The calling thread's own reading of the book in hand, for read_page.
+  std::unique_ptr<records::BookFile> own_file_;
+  const Plan* own_book_ = nullptr;
+  records::PageBuffer own_page_{};
   bool broken_ = false;         // a block failed: the workers have ended
 };
 
