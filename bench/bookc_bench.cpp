@@ -1,5 +1,6 @@
 // The book compiler on a large source: about 50 MB of prose, tables and links in 300 chapters,
-// generated once into a temporary directory and compiled on every iteration.
+// generated once into a temporary directory and compiled on every iteration; and bookc
+// --source on the book compiled from it.
 #if defined(READER_BENCH_HAVE_BOOKC)
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "bench_support.hpp"
+#include "book_to_source.hpp"
 #include "compiler.hpp"
 
 namespace {
@@ -90,6 +93,33 @@ void BM_BookcCompileLargeSource(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_BookcCompileLargeSource)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BookcSourceOfLargeBook(benchmark::State& state) {
+  BenchDir dir;
+  bookc::CompileOptions options;
+  options.source = write_source(dir.path(), 50u << 20);
+  options.output_dir = dir.path();
+  bookc::CompileResult compiled = bookc::compile_book(options);
+  if (!compiled.ok) {
+    state.SkipWithError(compiled.errors.empty() ? "compile failed" : compiled.errors[0].c_str());
+    return;
+  }
+  std::filesystem::path book = dir.path() / compiled.book_file;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    std::int64_t made = 0;
+    bookc::BookToSource source = bookc::book_to_source(
+        book, [&made](std::string_view piece) { made += static_cast<std::int64_t>(piece.size()); });
+    if (!source.ok) {
+      state.SkipWithError(source.errors.empty() ? "no source" : source.errors[0].c_str());
+      break;
+    }
+    bytes += made;
+    state.counters["verbatim pages"] = source.verbatim_pages;
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_BookcSourceOfLargeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

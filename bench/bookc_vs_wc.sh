@@ -1,5 +1,6 @@
 #!/bin/sh
-# Times the book compiler beside wc on the same generated source of about 50 MB.
+# Times the book compiler beside wc on the same generated source of about 50 MB, and bookc
+# --source on the book it makes; with /usr/bin/time, also the peak memory of both.
 # usage: bench/bookc_vs_wc.sh [BUILD_DIR] [MEGABYTES]
 set -eu
 build=${1:-build}
@@ -49,4 +50,13 @@ elapsed() {  # runs a command, prints its wall time in seconds
 echo "wc -l -w:  $(elapsed wc -l -w "$work/large.src") s"
 echo "wc -c:     $(elapsed wc -c "$work/large.src") s"
 echo "bookc:     $(elapsed "$bookc" -q "$work/large.src" -o "$work/out") s"
+echo "--source:  $(elapsed "$bookc" --source "$work/out/DATA.BIG" -o "$work/again.src") s"
+if [ -x /usr/bin/time ]; then
+  peak() {  # runs a command, prints its peak resident memory
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" > /dev/null
+    echo "$(($(tail -1 "$work/peak") / 1024)) MB"
+  }
+  echo "bookc peak memory:    $(peak "$bookc" -q "$work/large.src" -o "$work/out")"
+  echo "--source peak memory: $(peak "$bookc" --source "$work/out/DATA.BIG" -o "$work/again.src")"
+fi
 "$bookc" --check "$work/out/DATA.BIG" | sed -n '1,6p'

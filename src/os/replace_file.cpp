@@ -58,8 +58,9 @@ Temporary::Temporary(const std::filesystem::path& target)
   for (int attempt = 0;; ++attempt) {
     name_ = "~" + target_name_ + "." + std::to_string(::getpid()) + "." +
             std::to_string(g_temporary_counter.fetch_add(1)) + ".tmp";
+    // Read as well as written: ReplaceFile::move_tail reads back what it moves.
     int fd = ::openat(directory_.get(), name_.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       file_ = FileDescriptor(fd);
       return;
@@ -177,6 +178,44 @@ void ReplaceFile::write_at(std::uint64_t offset, const void* data, std::size_t s
   flush();
   os::write_at(descriptor, at, static_cast<const unsigned char*>(data), size);
   end_ = std::max(end_, offset + size);
+  flushed_ = end_;
+}
+
+void ReplaceFile::move_tail(std::uint64_t from, std::uint64_t to) {
+  int descriptor = fd();
+  if (from > end_) throw Failure(63);
+  flush();
+  const std::uint64_t length = end_ - from;
+  checked_offset(to, 0);
+  checked_offset(to + length, 0);
+  std::vector<unsigned char> block(static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max<std::uint64_t>(length, 1), kWriteBuffer)));
+  auto move_block = [&](std::uint64_t offset, std::size_t n) {
+    if (os::read_at(descriptor, checked_offset(from + offset, n), block.data(), n) != n)
+      throw Failure(63);
+    os::write_at(descriptor, checked_offset(to + offset, n), block.data(), n);
+  };
+  if (to > from) {
+    // Back to front, so that no byte is overwritten before it has been moved.
+    for (std::uint64_t left = length; left > 0;) {
+      auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      left -= n;
+      move_block(left, n);
+    }
+    std::fill(block.begin(), block.end(), 0);
+    for (std::uint64_t at = from, stop = std::min(to, end_); at < stop;) {
+      auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, block.size()));
+      os::write_at(descriptor, checked_offset(at, n), block.data(), n);
+      at += n;
+    }
+  } else if (to < from) {
+    for (std::uint64_t done = 0; done < length;) {
+      auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, block.size()));
+      move_block(done, n);
+      done += n;
+    }
+  }
+  end_ = to + length;
   flushed_ = end_;
 }
 

@@ -90,6 +90,11 @@ class ReplaceFile {
   void fill(unsigned char byte, std::uint64_t count);
   // Overwrites bytes already written (or extends the file) at an absolute offset.
   void write_at(std::uint64_t offset, const void* data, std::size_t size);
+  // Moves the bytes from `from` to the end so that they begin at `to`: the file grows or
+  // shrinks by the difference, and what lay between `from` and a larger `to` reads as zeros.
+  // For a layout settled only after its tail was written (a book whose directory area turns out
+  // larger or smaller than planned). Failure 63 for a `from` past the end.
+  void move_tail(std::uint64_t from, std::uint64_t to);
   // The length of the new file so far.
   std::uint64_t size() const { return end_; }
 

@@ -56,11 +56,13 @@ PageBuffer blank_page(std::string_view page_tag, float data_version) {
 // BookWriter
 
 BookWriter::BookWriter(const std::filesystem::path& path, BookIdentity identity,
-                       std::int32_t chapter_count, std::string_view leading_bytes)
+                       std::int32_t chapter_count, std::string_view leading_bytes,
+                       ChapterCount count)
     : identity_(std::move(identity)),
       layout_(plan_layout(chapter_count, leading_bytes.size())),
+      count_(count),
       file_(std::make_unique<os::ReplaceFile>(path)) {
-  chapters_.reserve(static_cast<std::size_t>(chapter_count));
+  if (count_ == ChapterCount::exact) chapters_.reserve(static_cast<std::size_t>(chapter_count));
   file_->write(leading_bytes);
   // Leading padding, directory area (filled in by finish) up to the first page.
   file_->fill(
@@ -81,41 +83,56 @@ void BookWriter::begin_chapter(std::string_view title, std::string_view tag12) {
 
 void BookWriter::begin_chapter(const DirectoryBuffer& record) {
   if (!file_) throw std::logic_error("book already finished");
-  close_chapter();
-  if (chapters_.size() >= static_cast<std::size_t>(layout_.chapter_count))
+  if (count_ == ChapterCount::exact &&
+      chapters_.size() >= static_cast<std::size_t>(layout_.chapter_count))
     throw std::logic_error("more chapters than announced");
-  chapters_.push_back(record);
-  chapter_first_page_before_ = layout_.page_base + total_pages_;
-  in_chapter_ = true;
+  if (chapters_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("too many chapters");
+  chapters_.push_back({record, total_pages_, 0});
 }
 
 void BookWriter::add_page(const PageBuffer& page) {
-  if (!in_chapter_) throw std::logic_error("page outside a chapter");
+  if (chapters_.empty() || !file_) throw std::logic_error("page outside a chapter");
   if (total_pages_ == std::numeric_limits<std::int32_t>::max() - layout_.page_base - 1)
     throw std::length_error("book too large");
   file_->write(page.data(), page.size());
   ++total_pages_;
+  ++chapters_.back().pages;
 }
 
-void BookWriter::close_chapter() {
-  if (!in_chapter_) return;
-  ChapterRecord chapter(chapters_.back());
-  std::int32_t last = layout_.page_base + total_pages_;
-  chapter.set_first_page_before(chapter_first_page_before_);
-  chapter.set_last_page(last);
-  chapter.set_page_count(last - chapter_first_page_before_);
-  put_long(chapters_.back().data() + 78, 0);
-  in_chapter_ = false;
+// The layout for the chapters begun; the pages move when it starts them elsewhere.
+void BookWriter::settle_layout() {
+  auto begun = static_cast<std::int32_t>(chapters_.size());
+  if (begun == layout_.chapter_count) return;
+  if (count_ == ChapterCount::exact) throw std::logic_error("fewer chapters than announced");
+  BookLayout settled = plan_layout(
+      begun, static_cast<std::uint64_t>(layout_.leading_page_records) * page_record_size);
+  if (total_pages_ > std::numeric_limits<std::int32_t>::max() - settled.page_base - 1)
+    throw std::length_error("book too large");
+  if (settled.page_base != layout_.page_base)
+    file_->move_tail(static_cast<std::uint64_t>(layout_.page_base) * page_record_size,
+                     static_cast<std::uint64_t>(settled.page_base) * page_record_size);
+  layout_ = settled;
 }
 
-void BookWriter::finish() {
+BookLayout BookWriter::finish(BookIdentity identity) {
+  identity_ = std::move(identity);
+  return finish();
+}
+
+BookLayout BookWriter::finish() {
   if (!file_) throw std::logic_error("book already finished");
-  close_chapter();
-  if (chapters_.size() != static_cast<std::size_t>(layout_.chapter_count))
-    throw std::logic_error("fewer chapters than announced");
+  settle_layout();
   for (std::size_t c = 0; c < chapters_.size(); ++c) {
-    std::uint64_t record = static_cast<std::uint64_t>(layout_.chapter_base) + c + 1;
-    file_->write_at((record - 1) * directory_record_size, chapters_[c].data(),
+    Chapter& chapter = chapters_[c];
+    ChapterRecord record(chapter.record);
+    std::int32_t before = layout_.page_base + chapter.pages_before;
+    record.set_first_page_before(before);
+    record.set_last_page(before + chapter.pages);
+    record.set_page_count(chapter.pages);
+    put_long(chapter.record.data() + 78, 0);
+    std::uint64_t number = static_cast<std::uint64_t>(layout_.chapter_base) + c + 1;
+    file_->write_at((number - 1) * directory_record_size, chapter.record.data(),
                     directory_record_size);
   }
   DirectoryBuffer buffer{};
@@ -132,6 +149,7 @@ void BookWriter::finish() {
   file_->write(buffer.data(), buffer.size());
   file_->commit();
   file_.reset();
+  return layout_;
 }
 
 BookLayout write_book(const std::filesystem::path& path, const BookDescription& book) {
@@ -143,9 +161,7 @@ BookLayout write_book(const std::filesystem::path& path, const BookDescription& 
     writer.begin_chapter(chapter.title, chapter.tag12);
     for (const PageBuffer& page : chapter.pages) writer.add_page(page);
   }
-  BookLayout layout = writer.layout();
-  writer.finish();
-  return layout;
+  return writer.finish();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,16 +54,26 @@ PageBuffer make_page(std::span<const std::string> lines, std::string_view page_t
 // A page with 18 blank lines.
 PageBuffer blank_page(std::string_view page_tag = {}, float data_version = expected_data_version);
 
-// Writes one book front to back with the number of chapters known in advance: pages go straight
-// to the file, chapter records and the trailer are written by finish().
+// Writes one book front to back: pages go straight to the file as they are added, the chapter
+// records and the trailer are written by finish(). Only the pages are held nowhere but in the
+// file, so a book of any size takes the same memory.
+//
+// The layout hangs on the number of chapters (page_base grows with it). An exact count is one
+// the caller knows up front; a planned count is the caller's best knowledge (a compiler that
+// counted the chapter lines of its source before parsing it): finish() lays the book out for the
+// chapters actually begun and, when that gives another page base, moves the pages written so far
+// to where they belong.
 class BookWriter {
  public:
+  enum class ChapterCount { exact, planned };
+
   BookWriter(const std::filesystem::path& path, BookIdentity identity, std::int32_t chapter_count,
-             std::string_view leading_bytes = {});
+             std::string_view leading_bytes = {}, ChapterCount count = ChapterCount::exact);
   ~BookWriter();
   BookWriter(const BookWriter&) = delete;
   BookWriter& operator=(const BookWriter&) = delete;
 
+  // The layout for the announced (or planned) chapter count.
   const BookLayout& layout() const { return layout_; }
 
   // Starts the next chapter with a record built from a title and the 12 bytes at offset 12.
@@ -73,24 +83,33 @@ class BookWriter {
   void begin_chapter(const DirectoryBuffer& record);
   void add_page(const PageBuffer& page);
 
-  // Page record number the next added page will get.
+  // Page record number the next added page will get (in the planned layout while the count is
+  // a planned one).
   std::int32_t next_page_record() const { return layout_.page_base + total_pages_ + 1; }
   std::int32_t total_pages() const { return total_pages_; }
 
-  // Writes the chapter records and the trailer and puts the file in place. All announced
-  // chapters must have been begun (std::logic_error otherwise).
-  void finish();
+  // Writes the chapter records and the trailer and puts the file in place; gives the book's
+  // final layout. With an exact count all announced chapters must have been begun
+  // (std::logic_error otherwise). The second form gives the trailer's identity only now, for a
+  // writer whose chapter codes or title line were not known when it was made.
+  BookLayout finish();
+  BookLayout finish(BookIdentity identity);
 
  private:
-  void close_chapter();
+  struct Chapter {
+    DirectoryBuffer record;
+    std::int32_t pages_before = 0;  // pages of the chapters before it
+    std::int32_t pages = 0;
+  };
+
+  void settle_layout();
 
   BookIdentity identity_;
   BookLayout layout_;
+  ChapterCount count_;
   std::unique_ptr<os::ReplaceFile> file_;
-  std::vector<DirectoryBuffer> chapters_;
+  std::vector<Chapter> chapters_;
   std::int32_t total_pages_ = 0;
-  bool in_chapter_ = false;
-  std::int32_t chapter_first_page_before_ = 0;
 };
 
 // A whole book described in memory.

@@ -154,4 +154,36 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// The tail of a file moves further on or back, across the write buffer and in blocks: what lay
+// before it stays, the gap it leaves reads as zeros, and writing goes on at the new end.
+TEST(ReplaceFile, MovesItsTail) {
+  const std::string tail = [] {
+    std::string bytes(3 << 20, '\0');  // longer than the buffer and than one moved block
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    return bytes;
+  }();
+  struct Case {
+    std::size_t from, to;
+  };
+  for (const Case& c : {Case{10, 10}, Case{10, 1210}, Case{10, (5u << 20) + 7}, Case{4000, 10},
+                        Case{(1u << 20) + 5, 3}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    TempDir dir;
+    ReplaceFile file(dir / "DATA.ABC");
+    file.write(std::string(c.from, 'h'));
+    file.write(tail);
+    file.move_tail(c.from, c.to);
+    EXPECT_EQ(file.size(), c.to + tail.size());
+    file.write("end");
+    file.commit();
+    std::string expected = std::string(std::min(c.from, c.to), 'h') +
+                           std::string(c.to > c.from ? c.to - c.from : 0, '\0') + tail + "end";
+    EXPECT_TRUE(dir.read_file("DATA.ABC") == expected);
+  }
+  TempDir dir;
+  ReplaceFile file(dir / "DATA.ABC");
+  file.write("short");
+  EXPECT_EQ(failure_number([&] { file.move_tail(6, 0); }), 63);
+}
+
 }  // namespace

@@ -145,6 +145,38 @@ TEST(BookWriter, UnfinishedBookLeavesNoFile) {
   EXPECT_TRUE(file_names(dir.path()).empty());
 }
 
+// A planned chapter count that turns out wrong, too low or too high, gives the same book as
+// the exact count: the pages move to the page base of the chapters begun.
+TEST(BookWriter, PlannedChapterCountGivesTheExactBook) {
+  const records::BookIdentity identity{"READPLN.EXE", "ZEB(c) Planned 0101", "Planned", "", ""};
+  const std::string program(2500, 'P');
+  auto write = [&](const std::filesystem::path& path, std::int32_t count,
+                   records::BookWriter::ChapterCount kind) {
+    records::BookWriter writer(path, identity, count, program, kind);
+    for (int c = 1; c <= 20; ++c) {
+      writer.begin_chapter("Chapter " + std::to_string(c));
+      for (int p = 1; p <= c % 3; ++p)
+        writer.add_page(records::make_page(std::vector<std::string>{"chapter " + std::to_string(c) +
+                                                                    " page " + std::to_string(p)}));
+    }
+    return writer.finish();
+  };
+  TempDir dir;
+  records::BookLayout exact =
+      write(dir / "READPLN.EXE", 20, records::BookWriter::ChapterCount::exact);
+  const std::string expected = dir.read_file("READPLN.EXE");
+  for (std::int32_t planned : {0, 19, 21, 200}) {
+    SCOPED_TRACE(planned);
+    TempDir other;
+    records::BookLayout layout =
+        write(other / "READPLN.EXE", planned, records::BookWriter::ChapterCount::planned);
+    EXPECT_EQ(exact.page_base, layout.page_base);
+    EXPECT_EQ(exact.chapter_count, layout.chapter_count);
+    EXPECT_TRUE(other.read_file("READPLN.EXE") == expected);
+    EXPECT_EQ(file_names(other.path()), std::vector<std::string>{"READPLN.EXE"});
+  }
+}
+
 TEST(Companions, FootnoteCommentAndLocationFiles) {
   TempDir dir;
   dir.write_file("ABC.FOT", "an older file gives way");

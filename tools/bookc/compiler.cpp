@@ -2,11 +2,14 @@
 
 #include <exception>
 #include <map>
+#include <memory>
+#include <optional>
 
-#include "records/location_record.hpp"
-#include "records/book_writer.hpp"
-#include "os/failure.hpp"
+#include "chapter_lines.hpp"
 #include "os/directory.hpp"
+#include "os/failure.hpp"
+#include "records/book_writer.hpp"
+#include "records/location_record.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
@@ -35,9 +38,84 @@ records::LocationBuffer location_of(const SourceTarget& target, const BookSource
   return buffer;
 }
 
-}  // namespace
+std::string cannot_write(const std::filesystem::path& file, const std::string& why) {
+  return file.string() + ": cannot write: " + why;
+}
 
-CompileResult write_compiled(const BookSource& source, const CompileOptions& options) {
+// The book file, written while its source is parsed. The writer is made at the first chapter,
+// when the header directives (the file name, the program part) are all known, and takes each
+// page as the parser hands it on; the chapter count it plans with is the one counted before
+// parsing. Once the source has an error or a write has failed, nothing more is written and the
+// temporary file is gone.
+class BookOutput : public PageSink {
+ public:
+  BookOutput(std::filesystem::path dir, std::optional<std::int32_t> planned_chapters,
+             const Diagnostics& diagnostics)
+      : dir_(std::move(dir)), planned_chapters_(planned_chapters), diagnostics_(diagnostics) {}
+
+  void begin_chapter(const BookSource& book, const SourceChapter& chapter) override {
+    if (!started_) start(book);
+    write([&] { writer_->begin_chapter(chapter.title); });
+  }
+
+  void add_page(const records::PageBuffer& page) override {
+    write([&] { writer_->add_page(page); });
+  }
+
+  // The writer with every page in it; none when the book cannot be written.
+  records::BookWriter* writer() { return writer_.get(); }
+  // Why the book could not be written ("DIR/NAME: cannot write: ..."); empty when it could.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void start(const BookSource& book) {
+    started_ = true;
+    if (diagnostics_.has_errors() || book.file_name.empty()) return;
+    name_ = book.file_name;
+    // The identity is given when the book is finished: only then are the chapter codes known.
+    guarded([&] {
+      writer_ = std::make_unique<records::BookWriter>(
+          dir_ / name_, records::BookIdentity{}, planned_chapters_.value_or(0),
+          book.leading_bytes, records::BookWriter::ChapterCount::planned);
+    });
+  }
+
+  // A step of writing, unless the source has an error (the book is dropped then) or a write
+  // has failed.
+  template <typename Step>
+  void write(Step step) {
+    if (diagnostics_.has_errors()) writer_.reset();
+    if (writer_) guarded(step);
+  }
+
+  template <typename Step>
+  void guarded(Step step) {
+    try {
+      step();
+    } catch (const os::Failure& failure) {
+      fail(failure.message());
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  }
+
+  void fail(const std::string& why) {
+    writer_.reset();
+    if (failure_.empty()) failure_ = cannot_write(dir_ / name_, why);
+  }
+
+  std::filesystem::path dir_;
+  std::optional<std::int32_t> planned_chapters_;
+  const Diagnostics& diagnostics_;
+  std::unique_ptr<records::BookWriter> writer_;
+  std::string name_;
+  std::string failure_;
+  bool started_ = false;
+};
+
+// The companions of a parsed source, then the book: its pages are in the writer already.
+CompileResult finish_compiled(const BookSource& source, const CompileOptions& options,
+                              records::BookWriter& writer) {
   CompileResult result;
   result.book_file = source.file_name;
   result.chapter_count = static_cast<std::int32_t>(source.chapters.size());
@@ -50,14 +128,14 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
   std::int32_t next = layout.page_base;
   for (const SourceChapter& chapter : source.chapters) {
     placed.first_page_before.push_back(next);
-    next += static_cast<std::int32_t>(chapter.pages.size());
+    next += chapter.page_count;
   }
 
   const std::filesystem::path& dir = options.output_dir;
   std::string label = source.file_name;
   try {
     // Everything that can still fail for a reason of the source is settled before the first
-    // file is written: the numbered targets must not take records of other books.
+    // file is put in place: the numbered targets must not take records of other books.
     std::vector<records::LocationBuffer> index;
     bool has_numbered = false;
     for (const SourceTarget& target : source.targets) has_numbered |= target.number > 0;
@@ -126,50 +204,53 @@ CompileResult write_compiled(const BookSource& source, const CompileOptions& opt
     identity.title_line = source.title_line;
     identity.book_title = source.title;
     identity.chapter_codes = source.chapter_codes();
-    records::BookWriter writer(dir / source.file_name, identity, result.chapter_count,
-                                 source.leading_bytes);
-    for (const SourceChapter& chapter : source.chapters) {
-      writer.begin_chapter(chapter.title);
-      for (const records::PageBuffer& page : chapter.pages) writer.add_page(page);
-    }
-    writer.finish();
+    writer.finish(identity);
     result.written.push_back(source.file_name);
   } catch (const os::Failure& failure) {
-    result.errors.push_back((dir / label).string() + ": cannot write: " + failure.message());
+    result.errors.push_back(cannot_write(dir / label, failure.message()));
     return result;
   } catch (const std::exception& e) {
-    result.errors.push_back((dir / label).string() + ": cannot write: " + e.what());
+    result.errors.push_back(cannot_write(dir / label, e.what()));
     return result;
   }
   result.ok = true;
   return result;
 }
 
+CompileResult failed(std::vector<std::string> errors, std::string book_file) {
+  CompileResult result;
+  result.errors = std::move(errors);
+  result.book_file = std::move(book_file);
+  return result;
+}
+
+}  // namespace
+
 CompileResult compile_book(const CompileOptions& options) {
   Diagnostics diagnostics;
   ParseOptions parse_options;
   parse_options.replace_unknown = options.replace_unknown;
+  std::error_code ec;
+  // Without the output directory the source is still read, for its errors come first.
+  const bool have_dir = std::filesystem::is_directory(options.output_dir, ec);
+  BookOutput book(options.output_dir, count_chapter_lines(options.source), diagnostics);
+  DiscardPages nowhere;
   BookSource source;
   try {
-    source = parse_source_file(options.source, parse_options, diagnostics);
+    source = parse_source_file(options.source, parse_options, diagnostics,
+                               have_dir ? static_cast<PageSink&>(book) : nowhere);
   } catch (const std::exception& e) {
     // Reading runs out of memory or the stream gives up: an error of this source, not an end of
     // bookc with the other sources left undone.
     diagnostics.error(options.source.string(), 0, std::string("cannot read: ") + e.what());
   }
-  if (diagnostics.has_errors()) {
-    CompileResult result;
-    result.errors = diagnostics.lines();
-    result.book_file = source.file_name;
-    return result;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.output_dir, ec)) {
-    CompileResult result;
-    result.errors.push_back(options.output_dir.string() + ": no such directory");
-    return result;
-  }
-  return write_compiled(source, options);
+  if (diagnostics.has_errors()) return failed(diagnostics.lines(), source.file_name);
+  if (!have_dir) return failed({options.output_dir.string() + ": no such directory"}, {});
+  if (!book.failure().empty()) return failed({book.failure()}, source.file_name);
+  if (book.writer() == nullptr)
+    return failed({cannot_write(options.output_dir / source.file_name, "no pages were made")},
+                  source.file_name);
+  return finish_compiled(source, options, *book.writer());
 }
 
 }  // namespace bookc

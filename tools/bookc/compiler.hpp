@@ -31,9 +31,10 @@ struct CompileResult {
 // output directory: the book file; BASE.HRK for named targets; index.hyp for numbered targets
 // (merged with the records other books keep there); BASE.CMT for comments; BASE.FOT on
 // request. Nothing is written when the source has an error.
+//
+// The pages go into the book's temporary file as the parser makes them, so the memory taken
+// does not grow with the book; the companions are written once the source is read, and the
+// book is put in place last.
 CompileResult compile_book(const CompileOptions& options);
-
-// Compiles an already parsed source (the part of compile_book after parsing).
-CompileResult write_compiled(const BookSource& source, const CompileOptions& options);
 
 }  // namespace bookc

@@ -2,7 +2,9 @@
 // the text files that go beside the books.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -10,7 +12,7 @@
 #include "checker.hpp"
 #include "compiler.hpp"
 #include "os/failure.hpp"
-#include "os/replace_file.hpp"
+#include "source_output.hpp"
 #include "text_files.hpp"
 
 namespace {
@@ -44,27 +46,22 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// bookc --source: the source goes to `output` (replaced as a whole) or to the standard output.
+// bookc --source: the source goes to `output` (replaced as a whole) or to the standard output,
+// only once it is complete and gives the book back.
 int write_source(const std::string& book, const std::string* output, bool quiet) {
-  bookc::BookToSource made = bookc::book_to_source(book);
+  bookc::SourceOutput out(output ? std::optional<std::string>(*output) : std::nullopt);
+  bookc::BookToSource made =
+      bookc::book_to_source(book, [&out](std::string_view piece) { out.write(piece); });
   if (!made.ok) {
     for (const std::string& line : made.errors) std::cerr << line << "\n";
     std::cerr << book << ": no source written\n";
     return 1;
   }
-  if (output == nullptr) {
-    std::cout << made.source << std::flush;
-    return std::cout ? 0 : 1;
-  }
-  try {
-    os::ReplaceFile file(*output);
-    file.write(made.source);
-    file.commit();
-  } catch (const os::Failure& failure) {
-    std::cerr << *output << ": cannot write: " << failure.message() << "\n";
+  if (!out.commit()) {
+    std::cerr << out.failure() << "\n";
     return 1;
   }
-  if (!quiet)
+  if (output != nullptr && !quiet)
     std::cout << book << ": " << *output << ", " << made.pages
               << (made.pages == 1 ? " page, " : " pages, ") << made.verbatim_pages
               << " of them verbatim\n";

@@ -54,8 +54,7 @@ std::string BookSource::chapter_codes() const {
 
 std::int32_t BookSource::total_pages() const {
   std::int64_t total = 0;
-  for (const SourceChapter& chapter : chapters)
-    total += static_cast<std::int64_t>(chapter.pages.size());
+  for (const SourceChapter& chapter : chapters) total += chapter.page_count;
   return static_cast<std::int32_t>(total);
 }
 
@@ -234,32 +233,35 @@ class Paragraph {
       std::size_t marker = list_marker_length(std::string_view(s).substr(i));
       hang_ = marker > 0 ? std::min<std::size_t>(indent_ + marker, kWidth / 2) : 0;
     }
+    const auto& links = line.links;
     std::size_t link = 0;
     while (i < s.size()) {
-      while (i < s.size() && s[i] == ' ') ++i;
-      if (i >= s.size()) break;
+      i = s.find_first_not_of(' ', i);
+      if (i == std::string::npos) break;
       std::size_t start = i;
       bool has_link = false;
-      while (i < s.size()) {
-        while (link < line.links.size() && line.links[link].second <= i) ++link;
-        bool in_link = link < line.links.size() && line.links[link].first <= i;
-        if (in_link) {
+      // A word runs to the next blank outside a link; a link is taken whole, blanks and all.
+      for (;;) {
+        while (link < links.size() && links[link].second <= i) ++link;
+        if (link < links.size() && links[link].first <= i) {
           has_link = true;
-          i = line.links[link].second;
+          i = links[link].second;
           continue;
         }
-        if (s[i] == ' ') break;
-        if (s[i] == '\x01') has_link = true;
-        ++i;
+        std::size_t next_link = link < links.size() ? links[link].first : s.size();
+        for (; i < next_link && s[i] != ' '; ++i) has_link = has_link || s[i] == '\x01';
+        if (i < s.size() && i == next_link) continue;
+        break;
       }
-      words_.push_back({s.substr(start, i - start), has_link});
+      words_.push_back({text_.size(), i - start, has_link});
+      text_.append(s, start, i - start);
     }
   }
 
   // Lays the words out in lines; a word with a link in it is never split.
   bool flush(LineFlow& flow, Converter& converter) {
     bool ok = true;
-    std::string line;
+    std::string& line = line_;
     std::size_t indent = indent_;
     std::size_t on_line = 0;
     auto start_line = [&] {
@@ -273,7 +275,7 @@ class Paragraph {
     };
     start_line();
     for (const Word& word : words_) {
-      std::string_view w = word.text;
+      std::string_view w = std::string_view(text_).substr(word.at, word.size);
       while (!w.empty()) {
         std::size_t need = line.size() + (on_line > 0 ? 1 : 0) + w.size();
         if (need <= kWidth) {
@@ -306,15 +308,20 @@ class Paragraph {
     }
     if (on_line > 0) flow.place_content(line);
     words_.clear();
+    text_.clear();
     return ok;
   }
 
  private:
+  // A word of the paragraph: bytes of text_.
   struct Word {
-    std::string text;
+    std::size_t at;
+    std::size_t size;
     bool has_link;
   };
   std::vector<Word> words_;
+  std::string text_;  // the words one after the other
+  std::string line_;  // the line being filled
   std::size_t indent_ = 0;
   std::size_t hang_ = 0;
   int first_source_line_ = 0;
@@ -335,13 +342,16 @@ class CommentFlow : public LineFlow {
   bool pending_blank_ = false;
 };
 
+}  // namespace
+
 class Parser : public LineFlow {
  public:
   Parser(std::string file, std::filesystem::path base_dir, const ParseOptions& options,
-         Diagnostics& diagnostics)
+         Diagnostics& diagnostics, PageSink& pages)
       : file_(std::move(file)),
         base_dir_(std::move(base_dir)),
         diagnostics_(diagnostics),
+        pages_(pages),
         converter_(diagnostics, file_, options.replace_unknown, false) {}
 
   void line(std::string_view raw, int number) {
@@ -399,6 +409,21 @@ class Parser : public LineFlow {
       book_.title_line = line.substr(0, records::TrailerRecord::title_line_size);
     }
     return std::move(book_);
+  }
+
+  // Ends the last chapter and begins it afresh, without pages: a probe compiles page after page
+  // as the first of its chapter.
+  void restart_chapter() {
+    if (block_ == Block::verbatim) error_at(block_line_, "@verbatim is not closed with @end");
+    if (block_ == Block::comment) error_at(block_line_, "@comment is not closed with @end");
+    end_chapter();
+    block_ = Block::none;
+    book_.chapters.back().page_count = 0;
+    book_.targets.clear();
+    book_.comments.clear();
+    commented_pages_.clear();
+    chapter_empty_ = false;
+    empty_reported_ = false;
   }
 
   // LineFlow: lines of the book's pages.
@@ -559,26 +584,36 @@ class Parser : public LineFlow {
   // -------------------------------------------------------------------------------------------
   // Pages
 
+  // The chapter's next page becomes the one in hand; the one before goes to the sink.
+  void new_page() {
+    hand_on_page();
+    ++pages_in_book_;
+    page_ = records::blank_page();
+    records::PageRecord(page_).set_number_field(static_cast<float>(pages_in_book_));
+    page_in_hand_ = true;
+    ++book_.chapters.back().page_count;
+  }
+
+  void hand_on_page() {
+    if (!page_in_hand_) return;
+    pages_.add_page(page_);
+    page_in_hand_ = false;
+  }
+
   void put_line(std::string_view line) {
-    SourceChapter& chapter = book_.chapters.back();
     if (!page_open_ || lines_on_page_ == kLines) {
-      ++pages_in_book_;
-      chapter.pages.push_back(records::blank_page());
-      records::PageRecord(chapter.pages.back())
-          .set_number_field(static_cast<float>(pages_in_book_));
+      new_page();
       page_open_ = true;
       lines_on_page_ = 0;
     }
     ++lines_on_page_;
-    records::PageRecord(chapter.pages.back()).set_line(lines_on_page_, line);
+    records::PageRecord(page_).set_line(lines_on_page_, line);
   }
 
   std::int32_t chapter_position() const {
     return static_cast<std::int32_t>(book_.chapters.size()) - 1;
   }
-  std::int32_t page_position() const {
-    return static_cast<std::int32_t>(book_.chapters.back().pages.size()) - 1;
-  }
+  std::int32_t page_position() const { return book_.chapters.back().page_count - 1; }
 
   void bind_pending() {
     for (SourceTarget& target : pending_targets_) {
@@ -593,7 +628,7 @@ class Parser : public LineFlow {
 
   // A pending page tag and comment belong to the page that holds the next line.
   void bind_page_things() {
-    if (book_.chapters.back().pages.empty()) {
+    if (!page_in_hand_) {
       if (pending_tag_) error("@tag in a chapter without pages");
       if (pending_comment_)
         error_at(pending_comment_->source_line, "@comment in a chapter without pages");
@@ -602,7 +637,7 @@ class Parser : public LineFlow {
       return;
     }
     if (pending_tag_) {
-      records::PageRecord(book_.chapters.back().pages.back()).set_page_tag(*pending_tag_);
+      records::PageRecord(page_).set_page_tag(*pending_tag_);
       pending_tag_.reset();
     }
     if (pending_comment_) {
@@ -622,14 +657,9 @@ class Parser : public LineFlow {
     if (!in_chapter()) return;
     flush_paragraph();
     pending_blank_ = false;
-    SourceChapter& chapter = book_.chapters.back();
-    if (chapter.pages.empty() && !chapter_empty_) {
-      ++pages_in_book_;
-      chapter.pages.push_back(records::blank_page());
-      records::PageRecord(chapter.pages.back())
-          .set_number_field(static_cast<float>(pages_in_book_));
-    }
+    if (book_.chapters.back().page_count == 0 && !chapter_empty_) new_page();
     bind_page_things();
+    hand_on_page();
     for (const SourceTarget& target : pending_targets_)
       error_at(target.source_line, "@target has no line after it in its chapter");
     pending_targets_.clear();
@@ -677,7 +707,7 @@ class Parser : public LineFlow {
     flush_paragraph();
     if (name == "empty") {
       no_argument(name, arg);
-      if (!book_.chapters.back().pages.empty())
+      if (book_.chapters.back().page_count > 0)
         return error("@empty comes right after @chapter, before any text of the chapter");
       chapter_empty_ = true;
     } else if (name == "page") {
@@ -817,6 +847,7 @@ class Parser : public LineFlow {
       chapter.code = code.size() == 2 ? code : "??";
     }
     book_.chapters.push_back(std::move(chapter));
+    pages_.begin_chapter(book_, book_.chapters.back());
     page_open_ = false;
     lines_on_page_ = 0;
     chapter_empty_ = false;
@@ -878,6 +909,7 @@ class Parser : public LineFlow {
   std::string file_;
   std::filesystem::path base_dir_;
   Diagnostics& diagnostics_;
+  PageSink& pages_;
   Converter converter_;
   int line_ = 0;
 
@@ -901,6 +933,8 @@ class Parser : public LineFlow {
   std::unique_ptr<CommentFlow> comment_flow_;
   ConvertedLine converted_;
 
+  records::PageBuffer page_{};  // the chapter's last page, until the next one begins
+  bool page_in_hand_ = false;
   bool page_open_ = false;
   int lines_on_page_ = 0;
   bool chapter_empty_ = false;  // @empty: the chapter has no pages at all
@@ -914,12 +948,66 @@ class Parser : public LineFlow {
   std::int32_t comment_count_ = 0;
 };
 
-}  // namespace
+SourceParser::SourceParser(std::string file_label, std::filesystem::path base_dir,
+                           const ParseOptions& options, Diagnostics& diagnostics, PageSink& pages)
+    : parser_(std::make_unique<Parser>(std::move(file_label), std::move(base_dir), options,
+                                       diagnostics, pages)) {}
+
+SourceParser::~SourceParser() = default;
+
+void SourceParser::line(std::string_view raw) {
+  parser_->line(raw, ++number_);
+}
+
+void SourceParser::line(std::string_view raw, int number) {
+  number_ = number;
+  parser_->line(raw, number);
+}
+
+BookSource SourceParser::finish() {
+  return parser_->finish();
+}
+
+class PageProbe::Pages : public PageSink {
+ public:
+  void begin_chapter(const BookSource&, const SourceChapter&) override {}
+  void add_page(const records::PageBuffer& page) override {
+    if (count++ == 0) first = page;
+  }
+  int count = 0;
+  records::PageBuffer first{};
+};
+
+PageProbe::PageProbe()
+    : diagnostics_(std::make_unique<Diagnostics>()),
+      pages_(std::make_unique<Pages>()),
+      parser_(std::make_unique<Parser>("source", ".", ParseOptions{}, *diagnostics_, *pages_)) {
+  int number = 0;
+  for (std::string_view line : {"@book DATA.TMP", "@title Probe", "@chapter 1 Probe"})
+    parser_->line(line, ++number);
+}
+
+PageProbe::~PageProbe() = default;
+
+bool PageProbe::compile(std::string_view text, int first_line, records::PageBuffer& page) {
+  diagnostics_->clear();
+  pages_->count = 0;
+  int number = first_line;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    parser_->line(text.substr(0, end), number++);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  parser_->restart_chapter();
+  if (diagnostics_->has_errors() || pages_->count != 1) return false;
+  page = pages_->first;
+  return true;
+}
 
 BookSource parse_source(std::istream& in, const std::string& file_label,
                         const std::filesystem::path& base_dir, const ParseOptions& options,
-                        Diagnostics& diagnostics) {
-  Parser parser(file_label, base_dir, options, diagnostics);
+                        Diagnostics& diagnostics, PageSink& pages) {
+  Parser parser(file_label, base_dir, options, diagnostics, pages);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) parser.line(line, ++number);
@@ -928,7 +1016,7 @@ BookSource parse_source(std::istream& in, const std::string& file_label,
 }
 
 BookSource parse_source_file(const std::filesystem::path& path, const ParseOptions& options,
-                             Diagnostics& diagnostics) {
+                             Diagnostics& diagnostics, PageSink& pages) {
   // A source may come through a pipe; a directory is refused rather than read as a read error.
   if (InputProblem problem = check_input_file(path);
       problem.kind == InputProblem::Kind::directory) {
@@ -943,7 +1031,7 @@ BookSource parse_source_file(const std::filesystem::path& path, const ParseOptio
     diagnostics.error(path.string(), 0, "cannot open the source file");
     return {};
   }
-  return parse_source(in, path.string(), path.parent_path(), options, diagnostics);
+  return parse_source(in, path.string(), path.parent_path(), options, diagnostics, pages);
 }
 
 bool parse_comment_number(std::string_view text, float& number, std::string& problem) {

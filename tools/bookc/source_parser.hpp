@@ -1,10 +1,12 @@
 #pragma once
 // The book source: a UTF-8 text file of paragraphs and "@" directives (SOURCE-FORMAT.md). The
-// parser lays the text out in pages of 18 lines of 60 code page 850 characters as it reads, so
-// a large source is handled in one pass, and reports every problem as "file:line: message".
+// parser lays the text out in pages of 18 lines of 60 code page 850 characters as it reads and
+// hands each page on as soon as it is complete, so a large source is handled in one pass in the
+// memory of a few pages; it reports every problem as "file:line: message".
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,10 @@ class Diagnostics {
   static constexpr std::size_t kept = 50;
 
   void error(std::string file, int line, std::string message);
+  void clear() {
+    list_.clear();
+    count_ = 0;
+  }
   bool has_errors() const { return count_ > 0; }
   std::size_t count() const { return count_; }
   // The first `kept` errors, in the order found.
@@ -63,7 +69,7 @@ struct SourceChapter {
   std::string code;         // two characters; empty for a numbered chapter
   std::int32_t number = 0;  // for a numbered chapter, from 1
   std::string title;        // code page 850
-  std::vector<records::PageBuffer> pages;
+  std::int32_t page_count = 0;
 };
 
 struct BookSource {
@@ -80,6 +86,74 @@ struct BookSource {
   std::int32_t total_pages() const;
 };
 
+// Where the pages of a source go, in the order of the book: a chapter begins, its pages follow.
+// A page is handed on once it is complete (the next page or chapter has begun, or the source
+// ended), with its tag and number set.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  // `book` holds all the header directives (they come before the first chapter) and the
+  // chapters so far, `chapter` being the last of them.
+  virtual void begin_chapter(const BookSource& book, const SourceChapter& chapter) = 0;
+  virtual void add_page(const records::PageBuffer& page) = 0;
+};
+
+// A sink that keeps nothing: for a parse that only checks a source.
+class DiscardPages : public PageSink {
+ public:
+  void begin_chapter(const BookSource&, const SourceChapter&) override {}
+  void add_page(const records::PageBuffer&) override {}
+};
+
+class Parser;
+
+// A source parsed line by line, for a caller that makes the source as it goes.
+class SourceParser {
+ public:
+  // `file_label` names the source in messages; `base_dir` is where @stub files are looked for.
+  SourceParser(std::string file_label, std::filesystem::path base_dir, const ParseOptions& options,
+               Diagnostics& diagnostics, PageSink& pages);
+  ~SourceParser();
+  SourceParser(const SourceParser&) = delete;
+  SourceParser& operator=(const SourceParser&) = delete;
+
+  // The next line, without its line end.
+  void line(std::string_view raw);
+  // A line that messages give as line `number`: for a caller that hands on only some lines of
+  // its source.
+  void line(std::string_view raw, int number);
+  // Ends the source: the last page goes to the sink; gives the book without its pages.
+  BookSource finish();
+
+ private:
+  std::unique_ptr<Parser> parser_;
+  int number_ = 0;
+};
+
+// Compiles the sources of pages one after the other, each as the first page of a chapter of
+// its own, as "bookc --source" tries and checks the source of each page it makes; the parser and
+// its buffers are made once for all the pages. Messages name the source "source".
+class PageProbe {
+ public:
+  PageProbe();
+  ~PageProbe();
+  PageProbe(const PageProbe&) = delete;
+  PageProbe& operator=(const PageProbe&) = delete;
+
+  // Compiles `text` (lines each ended by "\n", the first of them line `first_line` of the
+  // source; no directives but @tag, @page, @verbatim and @end): true when it gives one page
+  // without an error, that page in `page`.
+  bool compile(std::string_view text, int first_line, records::PageBuffer& page);
+  // The errors of the last compile.
+  const Diagnostics& diagnostics() const { return *diagnostics_; }
+
+ private:
+  class Pages;
+  std::unique_ptr<Diagnostics> diagnostics_;
+  std::unique_ptr<Pages> pages_;
+  std::unique_ptr<Parser> parser_;
+};
+
 // The most bytes an @stub file may have (64 MB): a program part, not a book of its own.
 inline constexpr std::size_t max_stub_bytes = std::size_t{64} * 1024 * 1024;
 
@@ -88,13 +162,13 @@ inline constexpr std::size_t max_stub_bytes = std::size_t{64} * 1024 * 1024;
 // reason, for anything else (nan, inf, 1e300, 1e-50, 0x10, 0).
 bool parse_comment_number(std::string_view text, float& number, std::string& problem);
 
-// Parses a source. `file_label` names the source in messages; `base_dir` is where @stub files
-// are looked for.
+// Parses a source, its pages going to `pages`. `file_label` names the source in messages;
+// `base_dir` is where @stub files are looked for.
 BookSource parse_source(std::istream& in, const std::string& file_label,
                         const std::filesystem::path& base_dir, const ParseOptions& options,
-                        Diagnostics& diagnostics);
+                        Diagnostics& diagnostics, PageSink& pages);
 BookSource parse_source_file(const std::filesystem::path& path, const ParseOptions& options,
-                             Diagnostics& diagnostics);
+                             Diagnostics& diagnostics, PageSink& pages);
 
 // Whether `name` (upper case) is a name a book file can have: DATA.xxx or READxxxx.EXE, a valid
 // short name, and not READER.EXE (the reader's own program).
