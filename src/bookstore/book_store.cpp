@@ -176,8 +176,10 @@ std::optional<records::CheckedBook> BookStore::discover_books() {
       }
       list.add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
       discovery.book_files[static_cast<std::size_t>(list.count())] = name;
-      // The first book is the one shown next: its file stays open for its first screen.
-      if (list.count() == 1) first = records::CheckedBook{name, std::move(file), std::move(check)};
+      // The first book is the one shown next: its file stays open for its first screen, when
+      // the book's name stands for this file (not another spelling of it in the directory).
+      if (list.count() == 1 && directory.resolve_inside(name) == directory.path() / found)
+        first = records::CheckedBook{name, std::move(file), std::move(check)};
     }
     build_info_files_menu();
     if (list.count() > 0) list.set_list_index(0);

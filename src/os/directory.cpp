@@ -42,6 +42,13 @@ struct timespec wall_clock() {
   return t;
 }
 
+// For how long a pass has trusted its check: a clock that a change of the date does not move.
+long long steady_ns() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return nanoseconds(t);
+}
+
 bool entry_order(const std::string& upper_a, const std::string& name_a, const std::string& upper_b,
                  const std::string& name_b) {
   return upper_a != upper_b ? upper_a < upper_b : name_a < name_b;
@@ -123,16 +130,15 @@ void Directory::refresh() {
   own_change_since_check_ = false;
   if (passes_ > 0) {
     pass_checked_ = true;
-    pass_checked_at_ = wall_clock();
+    pass_checked_at_ = steady_ns();
   }
 }
 
 bool Directory::pass_trusts_listing() {
   if (passes_ == 0 || !pass_checked_ || own_change_since_check_) return false;
-  const struct timespec now = wall_clock();
-  if (nanoseconds(now) - nanoseconds(pass_checked_at_) >= kStampGrainNs) return false;
+  if (steady_ns() - pass_checked_at_ >= kStampGrainNs) return false;
   // Taken as current now: the reader's own change that follows begins its moment here.
-  checked_at_ = now;
+  checked_at_ = wall_clock();
   return true;
 }
 

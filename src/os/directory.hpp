@@ -144,7 +144,7 @@ class Directory {
   // has changed an entry since.
   int passes_ = 0;
   bool pass_checked_ = false;
-  struct timespec pass_checked_at_ {};
+  long long pass_checked_at_ = 0;  // CLOCK_MONOTONIC, in nanoseconds
   bool own_change_since_check_ = false;
 };
 

@@ -26,9 +26,14 @@ bool have_strace() { return run_command("command -v strace").status == 0; }
 // -f output, one call a line).
 using Openings = std::map<std::string, std::vector<std::vector<std::string>>>;
 
+// `text` matched as it is by a regular expression.
+std::string literally(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 Openings openings(const std::string& trace, const std::string& dir) {
   Openings found;
-  const std::regex open_call("open(at)?\\(.*\"" + dir + "/([^\"]+)\".*= ([0-9]+)$");
+  const std::regex open_call("open(at)?\\(.*\"" + literally(dir) + "/([^\"]+)\".*= ([0-9]+)$");
   // The openings not closed yet, by descriptor: the file and the number of its opening.
   std::map<std::string, std::pair<std::string, std::size_t>> open_now;
   std::istringstream lines(trace);
@@ -71,8 +76,10 @@ TEST(StartupCalls, EachBookIsOpenedOnceAndReadOnce) {
     std::ofstream(work / "books" / name) << "x";
   work.write_file("empty.script", "");
 
+  // The leak checker of a sanitizer build does not run under strace.
   CommandOutcome run = run_command(
-      "strace -f -o " + shell_quoted((work / "trace").string()) + " " + READER_BINARY +
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -o " +
+      shell_quoted((work / "trace").string()) + " " + READER_BINARY +
       " --script " + shell_quoted((work / "empty.script").string()) + " " + shell_quoted(books));
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("Book DATA.AAA - Chapter 1"), std::string::npos) << run.output;
