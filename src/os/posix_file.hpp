@@ -50,12 +50,12 @@ enum class OpenMode {
 // normal); the other modes do not: a link there is refused, so nothing outside is written
 // through it, and so is a file with more than one name (a hard link: the other name could be
 // a book, which the reader never writes into). The open itself never waits (it is made
-// non-blocking and, for writing, the descriptor is made blocking again only once fstat has
-// shown a regular file; a descriptor for reading stays as it is, since the flag has no effect on
-// a regular file's reads), so a FIFO or a device named like a book does not hang the reader. Whatever is there
-// and is not a regular file (a directory, a FIFO, a device, a socket, for writing also a link
-// or a file of several links) is Failure 75: the name is taken, but not by a file the reader
-// can use.
+// non-blocking; for writing, the descriptor is made blocking again once fstat has shown a
+// regular file, while one for reading stays as it is, the flag having no effect on a regular
+// file's reads), so a FIFO or a device named like a book does not hang the reader. Whatever is
+// there and is not a regular file (a directory, a FIFO, a device, a socket, for writing also a
+// link or a file of several links) is Failure 75: the name is taken, but not by a file the
+// reader can use.
 //
 // A missing file gives Failure 53 in read mode; the other modes create it, and a name that is
 // not a valid short name gives Failure 64 then, a directory that is not there 76. create_new

@@ -60,7 +60,9 @@ void Position::open_book(int b) {
     std::optional<records::BookFile> fresh;
     const records::BookFile& file =
         checked != nullptr ? checked->file : fresh.emplace(directory.resolve_inside(book));
-    open.book_identity = file.identity();
+    // As the file was when it was opened, which is what the trailer is read from: a book
+    // changed since (after discovery, for the checked one) is found changed at a page display.
+    open.book_identity = file.identity_when_opened();
     if (checked != nullptr)
       state.buffers.directory = checked->check.trailer;
     else

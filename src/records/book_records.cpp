@@ -114,7 +114,8 @@ BookFile& BookFile::operator=(BookFile&&) noexcept = default;
 // from 6m - 5 on.
 os::RecordFile& BookFile::file() const {
   if (!file_)
-    file_ = std::make_unique<os::RecordFile>(path_, directory_record_size, os::RecordFile::Access::read);
+    file_ = std::make_unique<os::RecordFile>(path_, directory_record_size,
+                                             os::RecordFile::Access::read);
   return *file_;
 }
 
@@ -122,7 +123,9 @@ std::uint64_t BookFile::length() const {
   return static_cast<std::uint64_t>(file().identity_when_opened().size);
 }
 
-os::FileIdentity BookFile::identity() const { return file().identity_when_opened(); }
+os::FileIdentity BookFile::identity() const { return file().identity(); }
+
+os::FileIdentity BookFile::identity_when_opened() const { return file().identity_when_opened(); }
 
 std::int64_t BookFile::trailer_number() const {
   return static_cast<std::int64_t>(length() / directory_record_size);
@@ -136,7 +139,8 @@ void BookFile::read_page_record(std::int64_t m, PageBuffer& buffer) const {
   std::int64_t first = 0;
   // Record numbers before the file, or past what an offset can reach, are refused as the
   // record file refuses them.
-  if (m < 1 || __builtin_mul_overflow(m - 1, directory_records_per_page, &first)) throw os::Failure(63);
+  if (m < 1 || __builtin_mul_overflow(m - 1, directory_records_per_page, &first))
+    throw os::Failure(63);
   file().read_run(first + 1, buffer);
 }
 

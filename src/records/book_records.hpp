@@ -269,8 +269,11 @@ class BookFile {
   // The length when the file was opened (a book is only read; a change of it is told by the
   // identity of a later opening).
   std::uint64_t length() const;
-  // The file's identity when it was opened: a book truncated or replaced while open has another.
+  // The open file's identity now (an fstat): a book truncated or replaced while open has
+  // another.
   os::FileIdentity identity() const;
+  // Its identity when it was opened, as the opening's fstat found it (no further call).
+  os::FileIdentity identity_when_opened() const;
   // The number of the last directory record, which is the trailer.
   std::int64_t trailer_number() const;
   void read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const;
