@@ -13,6 +13,7 @@ packages=(
   locales                    # C.UTF-8 for the tests and the terminal back end
   groff-base man-db          # the tests render the manual pages with groff and man
   dpkg-dev file              # cpack -G DEB finds the package's dependencies with dpkg-shlibdeps
+  strace                     # a start-up test counts the calls discovery makes for each book
 )
 
 missing=()

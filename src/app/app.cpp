@@ -91,6 +91,9 @@ void App::start() {
     // The load event of the reader window: the fixed texts and limits and the switches, the
     // colours, then the disk-access test and the books.
     core::trapped(core::location::start_up, [&] {
+      // The start-up's look-ups are one pass over the directory: it is checked for changes
+      // once, and again only after the reader's own (the disk-access test, DAT.ERR).
+      os::Directory::Pass pass(directory);
       books.set_up();
       colours_->start_up();
       books.open_library();

@@ -148,7 +148,10 @@ void BookStore::append_dat_err_line(const std::string& name, float found) {
   log.close();
 }
 
-void BookStore::scan_books() {
+void BookStore::scan_books() { discover_books(); }
+
+std::optional<records::CheckedBook> BookStore::discover_books() {
+  std::optional<records::CheckedBook> first;
   core::trapped(core::location::scan_books, [&] {
     os::Directory& directory = core_.directory;
     core::Discovery& discovery = core_.state.discovery;
@@ -162,7 +165,8 @@ void BookStore::scan_books() {
     discovery.book_files.assign(static_cast<std::size_t>(discovery.max_books) + 1, std::string());
     for (const std::string& found : scan::book_candidates(directory)) {
       std::string name = text::ascii_upper(found);
-      records::BookCheck check = records::check_book(directory.path(), found);
+      records::BookFile file(directory.path() / found);
+      records::BookCheck check = records::check_book(file, found);
       // Not a book, silently; only a book of another data version is logged.
       if (!check.is_book() && check.status != records::BookCheckStatus::wrong_version) continue;
       if (list.count() >= discovery.max_books) break;
@@ -172,20 +176,31 @@ void BookStore::scan_books() {
       }
       list.add_item(std::string(records::ConstTrailerRecord(check.trailer).book_title()));
       discovery.book_files[static_cast<std::size_t>(list.count())] = name;
+      // The first book is the one shown next: its file stays open for its first screen, when
+      // the book's name stands for this file (not another spelling of it in the directory).
+      if (list.count() == 1 && directory.resolve_inside(name) == directory.path() / found)
+        first = records::CheckedBook{name, std::move(file), std::move(check)};
     }
     build_info_files_menu();
     if (list.count() > 0) list.set_list_index(0);
   });
+  return first;
 }
 
 void BookStore::reload_books() {
-  scan_books();
+  // Discovery and the first screen of the first book are one pass over the directory.
+  os::Directory::Pass pass(core_.directory);
+  std::optional<records::CheckedBook> first = discover_books();
   core_.notices.books_reloaded.publish();
   if (core_.window.book_count() == 0) {
     wait_for_install();
     return;
   }
-  core_.position.open_book_at_first_page(core_.window.selected_book() + 1);
+  int b = core_.window.selected_book() + 1;
+  if (first)
+    core_.position.open_book_at_first_page(b, *first);
+  else
+    core_.position.open_book_at_first_page(b);
 }
 
 // ---------------------------------------------------------------- menus from the directory

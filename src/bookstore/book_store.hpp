@@ -2,8 +2,11 @@
 // Start-up and book discovery: the start-up steps, the disk-access test, finding the valid
 // books (and logging those of another data version in "DAT.ERR"), reading them afresh, the
 // menus of extra programs and information files, and running external programs.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "records/book_records.hpp"
 
 namespace core {
 struct Core;
@@ -35,6 +38,9 @@ class BookStore {
   void run_external_program(const std::string& command, bool echo);
 
  private:
+  // scan_books, giving the first book found with its file still open (none when there is no
+  // book): it is the book shown next.
+  std::optional<records::CheckedBook> discover_books();
   void append_dat_err_line(const std::string& name, float found);
   // No book to show: the window hidden, its timer opens the install dialog.
   void wait_for_install();

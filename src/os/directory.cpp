@@ -42,6 +42,13 @@ struct timespec wall_clock() {
   return t;
 }
 
+// For how long a pass has trusted its check: a clock that a change of the date does not move.
+long long steady_ns() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return nanoseconds(t);
+}
+
 bool entry_order(const std::string& upper_a, const std::string& name_a, const std::string& upper_b,
                  const std::string& name_b) {
   return upper_a != upper_b ? upper_a < upper_b : name_a < name_b;
@@ -67,6 +74,7 @@ Directory::Directory(fs::path path) : path_(std::move(path)) {}
 void Directory::read_listing() {
   entries_.clear();
   own_changes_.clear();
+  coming_.clear();
   recheck_ = false;
   stale_ = false;
   ++listings_;
@@ -117,6 +125,24 @@ void Directory::read_listing() {
 }
 
 void Directory::refresh() {
+  if (!stale_ && pass_trusts_listing()) return;
+  check_listing();
+  own_change_since_check_ = false;
+  if (passes_ > 0) {
+    pass_checked_ = true;
+    pass_checked_at_ = steady_ns();
+  }
+}
+
+bool Directory::pass_trusts_listing() {
+  if (passes_ == 0 || !pass_checked_ || own_change_since_check_) return false;
+  if (steady_ns() - pass_checked_at_ >= kStampGrainNs) return false;
+  // Taken as current now: the reader's own change that follows begins its moment here.
+  checked_at_ = wall_clock();
+  return true;
+}
+
+void Directory::check_listing() {
   if (stale_) return read_listing();
   struct stat st {};
   bool there = ::stat(path_.c_str(), &st) == 0;
@@ -133,7 +159,7 @@ void Directory::refresh() {
     // program's change of the same moment could hide behind the stamp, the listing is read once
     // more when the moment has passed.
     if (!own_moment) return read_listing();
-    for (const std::string& name : own_changes_) settle(name);
+    settle_coming();
     if (stale_) return read_listing();
     listed_mtime_ = st.st_mtim;
     struct timespec again = grain_after(own_at_);
@@ -141,30 +167,55 @@ void Directory::refresh() {
     recheck_ = true;
   } else if (!own_changes_.empty()) {
     // An append changes no time stamp; nor does a file made within the stamp's grain.
-    for (const std::string& name : own_changes_) settle(name);
+    settle_coming();
     if (stale_) return read_listing();
   }
   // Past its moment, a change of the time stamp is no longer taken as the reader's own.
-  if (!own_moment) own_changes_.clear();
+  if (!own_moment) {
+    own_changes_.clear();
+    coming_.clear();
+  }
   checked_at_ = now;
 }
 
-void Directory::own_change(const std::string& name) {
+void Directory::settle_coming() {
+  for (const std::string& name : coming_) settle(name);
+}
+
+void Directory::own_change(const std::string& name, OwnChange change) {
   // A listing to be read whole, or no directory, has nothing to bring up to date.
   if (stale_ || !exists_) return;
   if (std::find(own_changes_.begin(), own_changes_.end(), name) == own_changes_.end())
     own_changes_.push_back(name);
+  std::erase(coming_, name);
+  own_change_since_check_ = true;
   // The look-up that found the listing current just before this change begins its moment.
   own_at_ = checked_at_;
-  settle(name);
+  switch (change) {
+    case OwnChange::coming:
+      // The file is written after this: the look-ups that follow settle it.
+      coming_.push_back(name);
+      break;
+    case OwnChange::made:
+      settle(name);
+      break;
+    case OwnChange::removed:
+      // The deletion succeeded: the name is gone, no stat needed to tell.
+      if (auto at = entry_named(name); at != entries_.end() && at->name == name) entries_.erase(at);
+      break;
+  }
+}
+
+std::vector<Directory::Entry>::iterator Directory::entry_named(const std::string& name) {
+  std::string upper = text::ascii_upper(name);
+  return std::lower_bound(entries_.begin(), entries_.end(), name,
+                          [&](const Entry& e, const std::string&) {
+                            return entry_order(e.upper, e.name, upper, name);
+                          });
 }
 
 void Directory::settle(const std::string& name) {
-  std::string upper = text::ascii_upper(name);
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                             [&](const Entry& e, const std::string&) {
-                               return entry_order(e.upper, e.name, upper, name);
-                             });
+  auto at = entry_named(name);
   const bool listed = at != entries_.end() && at->name == name;
   const fs::path path = path_ / name;
   struct stat st {};
@@ -185,7 +236,7 @@ void Directory::settle(const std::string& name) {
   if (listed)
     at->regular = regular;
   else
-    entries_.insert(at, Entry{std::move(upper), name, regular});
+    entries_.insert(at, Entry{text::ascii_upper(name), name, regular});
 }
 
 const Directory::Entry* Directory::lookup(std::string_view name) {
@@ -210,7 +261,7 @@ fs::path Directory::resolve_inside(std::string_view name) {
 
 fs::path Directory::resolve_for_writing(std::string_view name) {
   fs::path path = resolve_inside(name);
-  own_change(path.filename().string());
+  own_change(path.filename().string(), OwnChange::coming);
   return path;
 }
 
@@ -241,12 +292,18 @@ bool Directory::any_matching(std::string_view pattern) {
 }
 
 void Directory::remove_file(std::string_view name) {
-  fs::path path = resolve_inside(name);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(75);
+  if (!is_plain_name(name)) throw Failure(64);
+  const Entry* e = lookup(name);
+  const fs::path path = path_ / (e != nullptr ? std::string_view(e->name) : name);
+  // An entry the listing holds as a file (or a link to one) is no directory; anything else is
+  // looked at before it is deleted.
+  if (e == nullptr || !e->regular) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(75);
+  }
   int rc = ::unlink(path.c_str());
   int error = errno;
-  own_change(path.filename().string());
+  own_change(path.filename().string(), rc == 0 ? OwnChange::removed : OwnChange::made);
   if (rc != 0) throw failure_from_errno(error);
 }
 
@@ -266,8 +323,8 @@ void Directory::rename_file(std::string_view from, std::string_view to) {
   if (!is_dos_name(to)) throw Failure(64);
   int rc = ::rename(source.c_str(), target.c_str());
   int error = errno;
-  own_change(source.filename().string());
-  own_change(target.filename().string());
+  own_change(source.filename().string(), OwnChange::made);
+  own_change(target.filename().string(), OwnChange::made);
   if (rc != 0) throw failure_from_errno(error);
 }
 
@@ -276,7 +333,7 @@ void Directory::remove_matching(std::string_view pattern) {
   for (const std::string& name : names) {
     int rc = ::unlink((path_ / name).c_str());
     int error = errno;
-    own_change(name);
+    own_change(name, rc == 0 ? OwnChange::removed : OwnChange::made);
     if (rc != 0 && error != ENOENT) throw failure_from_errno(error);
   }
 }

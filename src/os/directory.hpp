@@ -1,10 +1,11 @@
 #pragma once
 // The book directory as the reader sees it: one listing of its entries, kept and used for every
 // look-up by name without regard to letter case and for every pattern ("DATA.*", "*.MRK").
-// The reader's own creations, renames and deletions are written into the listing in place (one
-// stat of each entry concerned). It is read again when the directory's modification time shows a
-// change the reader's own do not account for (one stat of the directory per look-up), once a
-// moment after the reader's own changes (another program's change made in the same moment
+// The reader's own creations, renames and deletions are written into the listing in place (a
+// deletion that succeeded without a stat, others with one stat of each entry concerned). It is
+// read again when the directory's modification time shows a change the reader's own do not
+// account for (one stat of the directory per look-up, or per pass of look-ups: see Pass), once
+// a moment after the reader's own changes (another program's change made in the same moment
 // leaves the same time stamp), and after changed(); a look-up never lists the directory by
 // itself.
 //
@@ -70,21 +71,53 @@ class Directory {
   // How often the directory has been listed so far.
   long listings() const { return listings_; }
 
+  // Look-ups that belong together, such as those of the start-up or of reading the books
+  // afresh: while a Pass lives, the first look-up checks the directory for changes (one stat,
+  // or the listing) and those that follow use the listing as it is, with the reader's own
+  // changes written in; a look-up after an own change, or a moment after the last check,
+  // checks again. Passes may nest.
+  class Pass {
+   public:
+    explicit Pass(Directory& directory) : directory_(directory) { ++directory_.passes_; }
+    ~Pass() {
+      if (--directory_.passes_ == 0) directory_.pass_checked_ = false;
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+   private:
+    Directory& directory_;
+  };
+
  private:
   struct Entry {
     std::string upper;  // the name upper-cased (ASCII letters), the sort key
     std::string name;
     bool regular;       // a regular file, or a link to one
   };
+  // How the reader changes an entry: about to write it (resolve_for_writing), changed it, or
+  // deleted it (the deletion succeeded).
+  enum class OwnChange { coming, made, removed };
+
+  // The listing made current: read whole, or checked against the directory's time stamp, or
+  // within a pass taken as it is.
   void refresh();
+  void check_listing();
+  // Within a pass, the listing checked so lately, and with no own change since, that it is taken
+  // as current.
+  bool pass_trusts_listing();
   void read_listing();
   const Entry* lookup(std::string_view name);
   // The reader changed (or is about to change) the entry of this exact name: it is brought up
-  // to date now and at the look-ups of the next moment, and the change of the directory's time
-  // stamp it makes is taken as the reader's own.
-  void own_change(const std::string& name);
+  // to date now (a change about to come, at the look-ups of the next moment), and the change
+  // of the directory's time stamp it makes is taken as the reader's own.
+  void own_change(const std::string& name, OwnChange change);
+  // Where the entry of this exact name is, or would go, in the listing.
+  std::vector<Entry>::iterator entry_named(const std::string& name);
   // The entry of this exact name made to agree with the directory (one stat).
   void settle(const std::string& name);
+  // The entries of the changes still to come made to agree with the directory.
+  void settle_coming();
 
   std::filesystem::path path_;
   std::vector<Entry> entries_;  // sorted by (upper, name)
@@ -95,6 +128,9 @@ class Directory {
   // Entries the reader changed in the moment that began at own_at_: a new modification time
   // within that moment is taken as theirs.
   std::vector<std::string> own_changes_;
+  // Of those, the entries the reader was about to write: each look-up of the moment settles
+  // them, since the write comes after the look-up that resolved the name.
+  std::vector<std::string> coming_;
   struct timespec own_at_ {};
   // The listing is read once more at recheck_at_: it was read, or took a new modification time
   // as the reader's own, so soon after a change that another change of the same grain of time
@@ -104,6 +140,12 @@ class Directory {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   long listings_ = 0;
+  // The passes alive; whether one of them has checked the listing, when, and whether the reader
+  // has changed an entry since.
+  int passes_ = 0;
+  bool pass_checked_ = false;
+  long long pass_checked_at_ = 0;  // CLOCK_MONOTONIC, in nanoseconds
+  bool own_change_since_check_ = false;
 };
 
 }  // namespace os

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
+struct stat;
+
 namespace os {
 
 struct FileIdentity {
@@ -22,5 +24,7 @@ struct FileIdentity {
 
 // The identity of an open file; Failure when fstat fails.
 FileIdentity identity_of(int fd);
+// The identity an fstat or stat found.
+FileIdentity identity_of(const struct stat& st);
 
 }  // namespace os

@@ -33,6 +33,11 @@ void FileDescriptor::close() {
 }
 
 FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
+  FileIdentity opened;
+  return open_file(path, mode, opened);
+}
+
+FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode, FileIdentity& opened) {
   const bool writing = mode != OpenMode::read;
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
@@ -84,6 +89,10 @@ FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode) {
   if (::fstat(fd, &st) != 0) throw failure_from_errno(errno);
   if (!S_ISREG(st.st_mode)) throw Failure(75);
   if (writing && st.st_nlink > 1) throw Failure(75);
+  opened = identity_of(st);
+  // O_NONBLOCK changes nothing for a regular file's reads: a descriptor for reading keeps it
+  // and costs no further call (discovery opens every book of the directory).
+  if (!writing) return file;
   // Of the flags F_SETFL sets, the open asked for O_NONBLOCK and maybe O_APPEND: one call
   // takes the first back and keeps the second.
   if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) throw failure_from_errno(errno);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "os/file_identity.hpp"
+
 namespace os {
 
 class FileDescriptor {
@@ -48,16 +50,21 @@ enum class OpenMode {
 // normal); the other modes do not: a link there is refused, so nothing outside is written
 // through it, and so is a file with more than one name (a hard link: the other name could be
 // a book, which the reader never writes into). The open itself never waits (it is made
-// non-blocking and the descriptor is made blocking again only once fstat has shown a regular
-// file), so a FIFO or a device named like a book does not hang the reader. Whatever is there
-// and is not a regular file (a directory, a FIFO, a device, a socket, for writing also a link
-// or a file of several links) is Failure 75: the name is taken, but not by a file the reader
-// can use.
+// non-blocking; for writing, the descriptor is made blocking again once fstat has shown a
+// regular file, while one for reading stays as it is, the flag having no effect on a regular
+// file's reads), so a FIFO or a device named like a book does not hang the reader. Whatever is
+// there and is not a regular file (a directory, a FIFO, a device, a socket, for writing also a
+// link or a file of several links) is Failure 75: the name is taken, but not by a file the
+// reader can use.
 //
 // A missing file gives Failure 53 in read mode; the other modes create it, and a name that is
 // not a valid short name gives Failure 64 then, a directory that is not there 76. create_new
 // never opens what is there: any entry of that name, a link included, is Failure 58.
 FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode);
+// The same, giving also the identity the fstat of the opening found (before write_truncate
+// empties the file): what a reader of the file needs to know of it, its length, with no second
+// fstat.
+FileDescriptor open_file(const std::filesystem::path& path, OpenMode mode, FileIdentity& opened);
 
 // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
 std::size_t read_at(int fd, off_t offset, unsigned char* data, std::size_t size);

@@ -15,8 +15,7 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
   if (record_length == 0 ||
       record_length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw Failure(5);
-  fd_ = open_file(
-      path, access == Access::read ? OpenMode::read : OpenMode::read_write);
+  fd_ = open_file(path, access == Access::read ? OpenMode::read : OpenMode::read_write, opened_);
 }
 
 RecordFile RecordFile::locked(const std::filesystem::path& path, std::size_t record_length,

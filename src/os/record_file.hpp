@@ -45,6 +45,9 @@ class RecordFile {
   std::int64_t length() const;
   // What tells this file from another or from itself changed (fstat of the open file).
   FileIdentity identity() const;
+  // The identity the file had when it was opened (no further fstat): for a file only read
+  // while a change of it is looked for elsewhere, such as a book.
+  const FileIdentity& identity_when_opened() const { return opened_; }
   std::int64_t record_count() const;
 
   // Reads the first out.size() bytes of record n (out may not be longer than a record); what
@@ -78,6 +81,7 @@ class RecordFile {
   int fd() const;
 
   FileDescriptor fd_;
+  FileIdentity opened_;
   std::size_t record_length_;
   Access access_;
 };

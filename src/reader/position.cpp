@@ -1,5 +1,6 @@
 #include "reader/position.hpp"
 
+#include <optional>
 #include <string>
 
 #include "core/core.hpp"
@@ -55,12 +56,20 @@ void Position::open_book(int b) {
     if (has_comments && core_.options.comment_switch) state.page.comment_indicator = core::flag_true;
     menus.comments_toggle.visible = has_comments;
 
-    records::BookFile file(directory.resolve_inside(book));
-    open.book_identity = file.identity();
-    file.read_trailer(state.buffers.directory);
+    const records::CheckedBook* checked = checked_book();
+    std::optional<records::BookFile> fresh;
+    const records::BookFile& file =
+        checked != nullptr ? checked->file : fresh.emplace(directory.resolve_inside(book));
+    // As the file was when it was opened, which is what the trailer is read from: a book
+    // changed since (after discovery, for the checked one) is found changed at a page display.
+    open.book_identity = file.identity_when_opened();
+    if (checked != nullptr)
+      state.buffers.directory = checked->check.trailer;
+    else
+      file.read_trailer(state.buffers.directory);
     records::ConstTrailerRecord trailer(state.buffers.directory);
     std::int32_t count = records::bounded_chapter_count(trailer, file.length());
-    file.close();
+    if (fresh) fresh->close();
     open.chapter_codes = std::string(trailer.chapter_codes());
     open.chapter_base = trailer.chapter_base();
     open.page_base = trailer.page_base();
@@ -82,6 +91,20 @@ void Position::open_book_at_first_page(int b) {
   show_page(static_cast<std::int64_t>(core_.state.book.page_base) + 1);
 }
 
+void Position::open_book_at_first_page(int b, const records::CheckedBook& checked) {
+  struct Handed {
+    const records::CheckedBook*& slot;
+    ~Handed() { slot = nullptr; }
+  } handed{checked_};
+  checked_ = &checked;
+  open_book_at_first_page(b);
+}
+
+const records::CheckedBook* Position::checked_book() const {
+  return checked_ != nullptr && checked_->name == core_.state.book.current_book_file ? checked_
+                                                                                     : nullptr;
+}
+
 std::int32_t Position::first_page_before() const {
   return records::ConstChapterRecord(core_.state.buffers.directory).first_page_before();
 }
@@ -94,7 +117,11 @@ std::int32_t Position::page_count() const {
 
 std::int32_t Position::read_chapter_record(int c) {
   const core::OpenBook& open = core_.state.book;
-  records::BookFile book(core_.directory.resolve_inside(open.current_book_file));
+  const records::CheckedBook* checked = checked_book();
+  std::optional<records::BookFile> fresh;
+  const records::BookFile& book =
+      checked != nullptr ? checked->file
+                         : fresh.emplace(core_.directory.resolve_inside(open.current_book_file));
   book.read_directory_record(static_cast<std::int64_t>(open.chapter_base) + c,
                              core_.state.buffers.directory);
   return records::bounded_page_count(records::ConstChapterRecord(core_.state.buffers.directory),
@@ -159,16 +186,24 @@ void Position::show_page(std::int64_t r) {
       read_comment_record(static_cast<std::int64_t>(first_page_before()) + window.selected_page() + 1);
       window.show_comment_bar(records::ConstPageRecord(state.buffers.page).number_field() != 0);
     }
-    records::BookFile book(core_.directory.resolve_inside(state.book.current_book_file));
-    book.read_page_record(r, state.buffers.page);
-    if (book.identity() != state.book.book_identity) {
-      // The book was truncated or replaced while open: its chapter list no longer fits it,
-      // and the page just read is not shown.
+    if (const records::CheckedBook* checked = checked_book()) {
+      // The file the chapter list was read from: the first page as the test read it.
+      if (r >= 1 && r == checked->check.first_page)
+        state.buffers.page = checked->check.first_page_bytes;
+      else
+        checked->file.read_page_record(r, state.buffers.page);
+    } else {
+      records::BookFile book(core_.directory.resolve_inside(state.book.current_book_file));
+      book.read_page_record(r, state.buffers.page);
+      if (book.identity() != state.book.book_identity) {
+        // The book was truncated or replaced while open: its chapter list no longer fits it,
+        // and the page just read is not shown.
+        book.close();
+        core_.notices.book_changed.publish();
+        return;
+      }
       book.close();
-      core_.notices.book_changed.publish();
-      return;
     }
-    book.close();
     state.book.book_page_index = r - state.book.page_base;
     draw_page_lines();
     window.set_page_count_number(window.page_count());

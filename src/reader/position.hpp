@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/book_records.hpp"
 #include "records/footnote_record.hpp"
 #include "records/location_record.hpp"
 
@@ -30,6 +31,10 @@ class Position {
   int installed_book_position(const std::string& name) const;
   // open_book, then its first chapter at its first page.
   void open_book_at_first_page(int b);
+  // The same for the book discovery has just tested, `checked`, when it is book b: its open
+  // file gives the chapter record, and what the test read gives the trailer and the first page,
+  // so the first screen opens and reads nothing twice. The file stays the caller's.
+  void open_book_at_first_page(int b, const records::CheckedBook& checked);
   // Makes chapter c (chapter-list position from 1) current and fills the page list.
   void open_chapter(int c);
   // Shows page record r of the open book.
@@ -73,7 +78,13 @@ class Position {
   void read_comment_record(std::int64_t r);
 
  private:
+  // The book discovery has just tested, while open_book_at_first_page shows it and it is the
+  // open book; else null, and the open book's file is opened afresh by name at each reading (a
+  // book replaced on the disk is then the new file).
+  const records::CheckedBook* checked_book() const;
+
   core::Core& core_;
+  const records::CheckedBook* checked_ = nullptr;
 };
 
 }  // namespace reader

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "os/failure.hpp"
 #include "os/names.hpp"
 #include "os/record_file.hpp"
 #include "records/chapter_walk.hpp"
@@ -103,43 +104,35 @@ void throw_bad_line(int k) {
 // ---------------------------------------------------------------------------------------------
 // BookFile
 
-// Each grid is opened when it is first read, so showing a page opens the file once.
 BookFile::BookFile(const std::filesystem::path& path) : path_(path) {}
 
 BookFile::~BookFile() = default;
 BookFile::BookFile(BookFile&&) noexcept = default;
 BookFile& BookFile::operator=(BookFile&&) noexcept = default;
 
-os::RecordFile& BookFile::directory_grid() const {
-  if (!directory_grid_)
-    directory_grid_ =
-        std::make_unique<os::RecordFile>(path_, directory_record_size, os::RecordFile::Access::read);
-  return *directory_grid_;
-}
-
-os::RecordFile& BookFile::page_grid() const {
-  if (!page_grid_)
-    page_grid_ =
-        std::make_unique<os::RecordFile>(path_, page_record_size, os::RecordFile::Access::read);
-  return *page_grid_;
+// The file is read by directory records; page record m is the run of six directory records
+// from 6m - 5 on.
+os::RecordFile& BookFile::file() const {
+  if (!file_)
+    file_ = std::make_unique<os::RecordFile>(path_, directory_record_size,
+                                             os::RecordFile::Access::read);
+  return *file_;
 }
 
 std::uint64_t BookFile::length() const {
-  return static_cast<std::uint64_t>(any_grid().length());
+  return static_cast<std::uint64_t>(file().identity_when_opened().size);
 }
 
-os::RecordFile& BookFile::any_grid() const {
-  return page_grid_ && !directory_grid_ ? page_grid() : directory_grid();
-}
+os::FileIdentity BookFile::identity() const { return file().identity(); }
 
-os::FileIdentity BookFile::identity() const { return any_grid().identity(); }
+os::FileIdentity BookFile::identity_when_opened() const { return file().identity_when_opened(); }
 
 std::int64_t BookFile::trailer_number() const {
   return static_cast<std::int64_t>(length() / directory_record_size);
 }
 
 void BookFile::read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const {
-  directory_grid().read(n, buffer);
+  file().read(n, buffer);
 }
 
 void BookFile::read_directory_run(std::int64_t n, std::span<unsigned char> out) const {
@@ -147,26 +140,32 @@ void BookFile::read_directory_run(std::int64_t n, std::span<unsigned char> out) 
 }
 
 void BookFile::read_page_record(std::int64_t m, PageBuffer& buffer) const {
-  page_grid().read(m, buffer);
+  std::int64_t first = 0;
+  // Record numbers before the file, or past what an offset can reach, are refused as the
+  // record file refuses them.
+  if (m < 1 || __builtin_mul_overflow(m - 1, directory_records_per_page, &first))
+    throw os::Failure(63);
+  file().read_run(first + 1, buffer);
 }
 
 void BookFile::close() {
-  if (directory_grid_) directory_grid_->close();
-  if (page_grid_) page_grid_->close();
-  directory_grid_.reset();
-  page_grid_.reset();
+  if (file_) file_->close();
+  file_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Validity
 
 BookCheck check_book(const std::filesystem::path& dir, std::string_view name) {
+  return check_book(BookFile(dir / std::string(name)), name);
+}
+
+BookCheck check_book(const BookFile& file, std::string_view name) {
   BookCheck result;
   if (!is_book_file_name(name)) {
     result.status = BookCheckStatus::not_a_book_name;
     return result;
   }
-  BookFile file(dir / std::string(name));
   result.length = file.length();
   if (result.length < directory_record_size) {
     result.status = BookCheckStatus::too_short;
@@ -182,11 +181,13 @@ BookCheck check_book(const std::filesystem::path& dir, std::string_view name) {
     result.status = BookCheckStatus::name_mismatch;
     return result;
   }
-  PageBuffer page{};
   std::int64_t first_page = static_cast<std::int64_t>(trailer.page_base()) + 1;
   // A page base that points before the file reads as a blank record, like one beyond its end.
-  if (first_page >= 1) file.read_page_record(first_page, page);
-  result.data_version = ConstPageRecord(page).data_version();
+  if (first_page >= 1) {
+    file.read_page_record(first_page, result.first_page_bytes);
+    result.first_page = first_page;
+  }
+  result.data_version = ConstPageRecord(result.first_page_bytes).data_version();
   result.status = result.data_version == expected_data_version ? BookCheckStatus::valid
                                                                : BookCheckStatus::wrong_version;
   return result;

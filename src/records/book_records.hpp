@@ -256,8 +256,8 @@ inline PageText page_text(PageRecordBytes record) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// One book file, opened read-only. Both grids read the same bytes; records beyond the end of the
-// file read as zeros. Failures are os::Failure.
+// One book file, opened read-only. Both grids read the same bytes through one descriptor; records
+// beyond the end of the file read as zeros. Failures are os::Failure.
 
 class BookFile {
  public:
@@ -266,9 +266,14 @@ class BookFile {
   BookFile(BookFile&&) noexcept;
   BookFile& operator=(BookFile&&) noexcept;
 
+  // The length when the file was opened (a book is only read; a change of it is told by the
+  // identity of a later opening).
   std::uint64_t length() const;
-  // The open file's identity: a book truncated or replaced while open has another.
+  // The open file's identity now (an fstat): a book truncated or replaced while open has
+  // another.
   os::FileIdentity identity() const;
+  // Its identity when it was opened, as the opening's fstat found it (no further call).
+  os::FileIdentity identity_when_opened() const;
   // The number of the last directory record, which is the trailer.
   std::int64_t trailer_number() const;
   void read_directory_record(std::int64_t n, DirectoryBuffer& buffer) const;
@@ -281,13 +286,10 @@ class BookFile {
   void close();
 
  private:
-  os::RecordFile& directory_grid() const;
-  os::RecordFile& page_grid() const;
-  // A grid already open, else the directory grid: one open file for facts of the whole file.
-  os::RecordFile& any_grid() const;
+  // The file is opened when it is first asked about: one open, one fstat, then only reads.
+  os::RecordFile& file() const;
   std::filesystem::path path_;
-  mutable std::unique_ptr<os::RecordFile> directory_grid_;
-  mutable std::unique_ptr<os::RecordFile> page_grid_;
+  mutable std::unique_ptr<os::RecordFile> file_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -309,11 +311,27 @@ struct BookCheck {
   float data_version = 0;     // of the first page record, when the test got that far
   DirectoryBuffer trailer{};  // the trailer bytes, when the file was long enough
   std::uint64_t length = 0;
+  // The first page record (page_base + 1) and its bytes, when the test read it; 0 otherwise.
+  std::int64_t first_page = 0;
+  PageBuffer first_page_bytes{};
   bool is_book() const { return status == BookCheckStatus::valid; }
 };
 
 // Tests the file `name` (as found in `dir`). A missing or unreadable file is an os::Failure.
 BookCheck check_book(const std::filesystem::path& dir, std::string_view name);
+// The same test of `file`, the file named `name`, which it opens (unless the name already
+// refuses it) and leaves open: one open, one fstat and the two reads of the trailer and the
+// first page.
+BookCheck check_book(const BookFile& file, std::string_view name);
+
+// A book as discovery tested it, its file still open: the file and what the test read (the
+// trailer, the first page) serve the book's first screen, which then opens and reads nothing
+// a second time.
+struct CheckedBook {
+  std::string name;  // the book's file name as the book list holds it
+  BookFile file;
+  BookCheck check;
+};
 // A short English description of a status ("data version 1, expected 2" and the like).
 std::string describe(const BookCheck& check);
 

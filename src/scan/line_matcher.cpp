@@ -7,6 +7,7 @@
 #include <string_view>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -16,6 +17,28 @@ namespace scan {
 namespace {
 
 constexpr std::size_t width = records::line_width;
+
+#if defined(__x86_64__)
+// Whether the processor has AVX2 and the system saves its registers, asked of the processor at
+// the first search rather than by a constructor at every start of the program (on a virtual
+// machine each question is a trip to the host).
+bool avx2_usable() {
+  static const bool usable = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    constexpr unsigned osxsave = 1u << 27, avx = 1u << 28;
+    if ((c & osxsave) == 0 || (c & avx) == 0) return false;
+    unsigned xcr0_low = 0, xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+    constexpr unsigned sse_and_avx_state = 0x6;
+    if ((xcr0_low & sse_and_avx_state) != sse_and_avx_state) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    constexpr unsigned avx2 = 1u << 5;
+    return (b & avx2) != 0;
+  }();
+  return usable;
+}
+#endif
 
 // How common a byte is in ordinary upper-cased English text, as a rank (higher is more
 // common): the blank, which also pads every line, most of all; then the letters in their usual
@@ -150,8 +173,7 @@ struct PageSearch {
 
   static LineMatcher::Search pick(LineMatcher::Instructions instructions) {
 #if defined(__x86_64__)
-    if (instructions == LineMatcher::Instructions::widest && __builtin_cpu_supports("avx2"))
-      return avx2;
+    if (instructions == LineMatcher::Instructions::widest && avx2_usable()) return avx2;
 #endif
     (void)instructions;
     return base;

@@ -238,6 +238,37 @@ TEST(Directory, OwnChangesUpdateTheListingInPlace) {
             (std::vector<std::string>{"b.mrk", "DATA.ABC", "KEEP.MRK", "new.txt"}));
 }
 
+// A pass of look-ups, such as the start-up's, checks the directory once for others' changes;
+// the reader's own changes within it are seen at once as outside one, another program's once a
+// moment has passed since the check, and every change after the pass.
+TEST(Directory, APassSeesTheReadersOwnChangesAtOnce) {
+  TempDir dir;
+  dir.write_file("DATA.ABC", "x");
+  dir.write_file("DAT.ERR", "x");
+  age(dir);
+  os::Directory d(dir.path());
+  {
+    os::Directory::Pass pass(d);
+    ASSERT_TRUE(d.file_exists("DAT.ERR"));
+    d.remove_file("DAT.ERR");
+    EXPECT_FALSE(d.file_exists("DAT.ERR"));
+    std::ofstream(d.resolve_for_writing("zeb.tmp")) << "";
+    EXPECT_TRUE(d.file_exists("ZEB.TMP"));
+    d.remove_file("zeb.tmp");
+    EXPECT_FALSE(d.find("zeb.tmp"));
+    std::ofstream(d.resolve_for_writing("DAT.ERR"), std::ios::app) << "line";
+    EXPECT_EQ(d.list_matching("DA*.*"), (std::vector<std::string>{"DAT.ERR", "DATA.ABC"}));
+    EXPECT_EQ(d.listings(), 1);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    dir.write_file("OTHER.TXT", "x");
+    EXPECT_TRUE(d.file_exists("OTHER.TXT"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  dir.write_file("LATER.TXT", "x");
+  EXPECT_TRUE(d.file_exists("LATER.TXT"));
+}
+
 // Another program's change is still seen: at once when it comes apart from the reader's own,
 // once the moment has passed when it comes right after one; and changed() reads it all again.
 TEST(Directory, OthersChangesAreReadAgain) {
