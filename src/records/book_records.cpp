@@ -136,7 +136,7 @@ void BookFile::read_directory_record(std::int64_t n, DirectoryBuffer& buffer) co
 }
 
 void BookFile::read_directory_run(std::int64_t n, std::span<unsigned char> out) const {
-  directory_grid().read_run(n, out);
+  file().read_run(n, out);
 }
 
 void BookFile::read_page_record(std::int64_t m, PageBuffer& buffer) const {
