@@ -30,9 +30,12 @@ constexpr std::size_t kNoBook = std::numeric_limits<std::size_t>::max();
 // Each worker reads its pages 96 records (112 KB) at a time: a buffer that stays in the
 // processor's own cache while the lines are matched.
 constexpr std::size_t kReadSize = 96 * records::page_record_size;
-// The largest blocks: output of a block is held until its turn, so --find and --dump keep theirs
+// The largest blocks: output of a block is held until its turn, so --dump keeps its blocks
 // small; a count holds nothing.
 constexpr std::int64_t kMostPrintedBlockPages = 256;
+// Found lines are few beside the pages they come from: --find's blocks may be larger, for fewer
+// hand-overs, and still hold little (about 150 KB for a text on every tenth line).
+constexpr std::int64_t kMostFoundBlockPages = 1024;
 constexpr std::int64_t kMostCountedBlockPages = 16384;
 
 // One block of one book's pages: a work item of the scan.
@@ -222,7 +225,7 @@ int run_find(const Command& command, std::vector<Book> books, unsigned threads,
   std::optional<scan::LineMatcher> matcher = matcher_for(command.text);
   if (!matcher) return status_of(false, messages);
   Scan scan{books, &*matcher, {}};
-  const Spread spread = spread_for(books, threads, kMostPrintedBlockPages);
+  const Spread spread = spread_for(books, threads, kMostFoundBlockPages);
   std::vector<Item> items = items_of(books, spread.block_pages);
   std::vector<bool> failed(books.size(), false);
   bool found = false;

@@ -35,6 +35,9 @@ class ScanSink {
   // `stopped_at` names.
   virtual bool pages_without_match(std::int64_t first, std::int64_t last,
                                    std::int64_t first_index, std::int64_t& stopped_at);
+  // Whether page_matched uses the records of the pages that match (a count needs only the
+  // lines): a scan that did not keep a record reads it again only for a sink that does.
+  virtual bool wants_page_records() const { return true; }
 };
 
 // The record given for a page whose bytes are not kept: blanks of zeros.

@@ -169,6 +169,7 @@ ScanEnd ParallelScan::run(std::size_t book, records::DirectoryBuffer& chapter_re
   // turn every few pages, as it has when the pages are read here, while the pages cost this
   // thread a sixteenth of what they did.
   const bool in_runs = ordered_->threads() > 1;
+  const bool wants_records = sink.wants_page_records();
   std::int64_t run_first = 0;  // the first page of the run in hand; 0 for none
   std::int64_t stopped_at = 0;
   for (const Chapter& chapter : plan.chapters) {
@@ -196,7 +197,7 @@ ScanEnd ParallelScan::run(std::size_t book, records::DirectoryBuffer& chapter_re
         if (page_at < result->matched_pages.size()) {
           bytes = result->matched_pages.data() + page_at;
           page_at += records::page_record_size;
-        } else {
+        } else if (wants_records) {
           bytes = read_page(plan, p).data();
         }
       } else if (in_runs) {

@@ -70,6 +70,7 @@ class CountSink final : public ScreenSink {
  public:
   using ScreenSink::ScreenSink;
   bool page_matched(std::int64_t p, records::PageRecordBytes page, scan::LineMask lines) override;
+  bool wants_page_records() const override { return false; }
 };
 
 }  // namespace search
