@@ -44,6 +44,12 @@ ParallelScan::ParallelScan(std::vector<ScanTarget> books, const LineMatcher& mat
     try {
       records::BookFile file(plan.target.path);
       records::DirectoryBuffer record{};
+      if (plan.target.chapter_count < 0) {
+        file.read_trailer(record);
+        const records::ConstTrailerRecord trailer(record);
+        plan.target.chapter_base = trailer.chapter_base();
+        plan.target.chapter_count = records::bounded_chapter_count(trailer, file.length());
+      }
       records::ChapterWalk walk(file, plan.target.chapter_base, plan.target.chapter_count, record,
                                 records::ChapterWalk::BeforeFile::failure);
       walk.start_at(plan.target.first_chapter);

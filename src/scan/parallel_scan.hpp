@@ -25,7 +25,9 @@ namespace scan {
 
 // A book as the scan goes through it: its file, whose chapter c is directory record
 // chapter_base + c, with chapter_count chapters (the open book's chapter list), from
-// first_chapter on.
+// first_chapter on. A chapter_count below 0 stands for the book's own: its trailer's chapter
+// base and its chapter count bounded as the chapter list bounds it (bounded_chapter_count), read
+// when the scan is laid out.
 struct ScanTarget {
   std::filesystem::path path;
   std::int64_t chapter_base = 0;

@@ -260,12 +260,7 @@ std::vector<scan::ScanTarget> Search::all_books_targets(int first, int first_cha
       scan::ScanTarget target;
       target.path = core_.directory.resolve_inside(
           core_.state.discovery.book_files.at(static_cast<std::size_t>(b + 1)));
-      records::BookFile file(target.path);
-      records::DirectoryBuffer trailer_bytes{};
-      file.read_trailer(trailer_bytes);
-      const records::ConstTrailerRecord trailer(trailer_bytes);
-      target.chapter_base = trailer.chapter_base();
-      target.chapter_count = records::bounded_chapter_count(trailer, file.length());
+      target.chapter_count = -1;  // the book's own, read as the scan is laid out
       target.first_chapter = b == first ? first_chapter : 1;
       targets.push_back(std::move(target));
     }

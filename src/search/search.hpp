@@ -62,8 +62,9 @@ class Search {
   // open one.
   void search_book(const std::string& typed, Mode mode, scan::ParallelScan* ahead = nullptr,
                    std::size_t index = 0);
-  // The books from `first` on, as an All Books search scans them; nothing when one cannot be
-  // read (each book is then scanned when it is opened, and its failure shown there).
+  // The books from `first` on, as an All Books search scans them (each book's chapters as its
+  // trailer gives them, read when the scan is laid out); nothing when a name cannot stand for a
+  // file of the directory (each book is then scanned when it is opened).
   std::vector<scan::ScanTarget> all_books_targets(int first, int first_chapter);
   // The search for `typed` stopped at page record p: it ends there.
   void take_stop_path(ScreenSink& sink, std::int64_t p, Mode mode, const std::string& typed);
