@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
 # libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
 # Usage: scripts/test.sh   (from any directory; READER_FUZZ_SECONDS sets each fuzz run's length,
-# 20 s by default). Sourced, it only defines its counters and steps (run_ctest, record, finish)
-# and runs nothing, so the tests can try its summary on test directories of their own.
+# 20 s by default). Sourced, it only defines its counters and steps (run_ctest, start_build,
+# finish_build, run_fuzz_targets, record, finish) and runs nothing, so the tests can try them on
+# test directories and stand-in programs of their own.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,7 +23,7 @@ steps=()    # "ok|FAIL|skip  description" lines for the summary
 status=0
 
 section() {
-  printf '\n==== %s ====\n' "$*"
+  printf '\n==== %s ==== %s\n' "$*" "$(elapsed)"
 }
 
 record() {  # record ok|FAIL|skip description
@@ -53,17 +54,15 @@ forget_other_generator() {
   fi
 }
 
-# configure_and_build DIR LABEL CMAKE-ARGS... — fails (and records why) when either step fails.
-# With build_only set to target names, builds only those (when the build knows them all).
+# configure_build DIR CMAKE-ARGS... — configures DIR and builds it; returns 2 when the configure
+# step fails and 1 when the build does. With build_only set to target names, builds only those
+# (when the build knows them all).
 build_only=()
-configure_and_build() {
-  local dir=$1 label=$2
-  shift 2
+configure_build() {
+  local dir=$1
+  shift
   forget_other_generator "$dir"
-  if ! cmake -S . -B "$dir" -G Ninja "$@"; then
-    record FAIL "$label configure failed"
-    return 1
-  fi
+  cmake -S . -B "$dir" -G Ninja "$@" || return 2
   local chosen=()
   if [[ ${#build_only[@]} -gt 0 ]]; then
     local pattern
@@ -71,11 +70,62 @@ configure_and_build() {
     mapfile -t chosen < <(ninja -C "$dir" -t targets all | sed -n 's/^\([A-Za-z0-9_.-]*\): .*/\1/p' |
                           grep -E -x -e "$pattern" | sort -u)
   fi
-  if ! cmake --build "$dir" -j "$jobs" ${chosen[@]+--target "${chosen[@]}"}; then
-    record FAIL "$label build failed"
-    return 1
-  fi
-  record ok "$label built"
+  cmake --build "$dir" -j "$jobs" ${chosen[@]+--target "${chosen[@]}"} || return 1
+}
+
+# record_build LABEL STATUS — records how configure_build ended.
+record_build() {
+  case $2 in
+    0) record ok "$1 built" ;;
+    2) record FAIL "$1 configure failed" ;;
+    *) record FAIL "$1 build failed" ;;
+  esac
+  return "$2"
+}
+
+# configure_and_build DIR LABEL CMAKE-ARGS... — fails (and records why) when either step fails.
+configure_and_build() {
+  local dir=$1 label=$2 rc=0
+  shift 2
+  configure_build "$dir" "$@" || rc=$?
+  record_build "$label" "$rc"
+}
+
+# start_build DIR CMAKE-ARGS... — runs configure_build in the background at the lowest priority,
+# into a log of its own, so that it takes the cores the tests running meanwhile leave idle and
+# slows them hardly at all. finish_build waits for it. One such build at a time.
+background_build=""
+background_log=""
+start_build() {
+  background_log=$(mktemp)
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
+    configure_build "$@"
+  ) >"$background_log" 2>&1 &
+  background_build=$!
+}
+
+# stop_background_build — ends the build start_build began and everything it started, when the
+# script ends before it has waited for it (a failure, Ctrl+C).
+stop_background_build() {
+  [[ -n $background_build ]] || return 0
+  local pids=("$background_build") i=0 child
+  while [[ $i -lt ${#pids[@]} ]]; do
+    for child in $(ps -o pid= --ppid "${pids[i]}" 2>/dev/null); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  kill "${pids[@]}" 2>/dev/null || true
+}
+
+# finish_build LABEL — waits for the build start_build began, shows its log, and records how it
+# ended (as configure_and_build does).
+finish_build() {
+  local rc=0
+  wait "$background_build" || rc=$?
+  cat "$background_log"
+  rm -f "$background_log"
+  background_build=""
+  record_build "$1" "$rc"
 }
 
 # run_ctest DIR LABEL — runs the tests, adds their counts to the totals. CTest's "out of N"
@@ -108,14 +158,66 @@ run_ctest() {
   fi
 }
 
+# run_fuzz_targets FUZZ-DIR TARGET... — runs the libFuzzer programs all at the same time, each
+# for fuzz_seconds from a copy of its seed corpus FUZZ-DIR/corpus/NAME/ (with FUZZ-DIR/NAME.dict
+# when there is one) in a directory of its own, which keeps its log and the inputs that failed.
+# When every one has ended, reports each in the order given: its figures, and for a failure the
+# end of its log and where the rest is.
+run_fuzz_targets() {
+  local fuzz_dir=$1
+  shift
+  local targets=("$@")
+  # A per-input limit of 10 s of one core's time: with more targets than cores each has a share.
+  local rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+  local timeout=$((10 * rounds))
+  local target name work dict pids=() works=()
+  for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    work=$(mktemp -d)
+    mkdir -p "$work/corpus" "$work/artifacts"
+    if [[ -d $fuzz_dir/corpus/$name ]]; then cp -R "$fuzz_dir/corpus/$name/." "$work/corpus/"; fi
+    dict=()
+    if [[ -f $fuzz_dir/$name.dict ]]; then dict=("-dict=$fuzz_dir/$name.dict"); fi
+    (cd "$work" && exec "$target" -max_total_time="$fuzz_seconds" -timeout="$timeout" \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        ${dict[@]+"${dict[@]}"} corpus >"$work/log" 2>&1) &
+    pids+=("$!")
+    works+=("$work")
+  done
+  local i rc
+  for i in "${!pids[@]}"; do
+    name=$(basename "${targets[i]}")
+    work=${works[i]}
+    rc=0
+    wait "${pids[i]}" || rc=$?
+    echo "-- $name"
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)' "$work/log" || true
+    if [[ $rc -eq 0 ]]; then
+      passed=$((passed + 1))
+      record ok "fuzz $name"
+      rm -rf "$work"
+    else
+      failed=$((failed + 1))
+      tail -n 60 "$work/log"
+      echo "$name failed; its log and the input that failed are kept in $work"
+      record FAIL "fuzz $name (see $work)"
+    fi
+  done
+}
+
 # Sourced: the steps above are defined, nothing runs (return works only in a sourced script).
 if (return 0 2>/dev/null); then return 0; fi
 
 cd "$repo"
+probe_dir=$(mktemp -d)
+trap 'stop_background_build; rm -rf "$probe_dir"' EXIT
 
 section "Packages"
 bash "$repo/scripts/ensure-packages.sh"
 echo "build and test packages present"
+
+# The three builds run one after another, each on every core; the sanitizer build runs while the
+# tests of the plain build do, and the fuzz build while the tests of the sanitizer build do.
 
 # ---------------------------------------------------------------- normal build
 section "Build (build/, RelWithDebInfo)"
@@ -123,14 +225,18 @@ section "Build (build/, RelWithDebInfo)"
 configure_and_build build "build/" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_WERROR=ON -DREADER_SANITIZE=OFF || finish
 
+# Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside libstdc++
+# (std::function in <regex>) that are not there. Line tables (-g1) are all the sanitizers'
+# reports need for their stacks, and the build takes a quarter less time than with -g.
+start_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DREADER_SANITIZE=ON -DREADER_WERROR=ON
+
 section "Tests (build/)"
 run_ctest build "build/"
 
 # ---------------------------------------------------------------- sanitizers
 # Leak detection needs to stop the process's threads with ptrace; where the tests themselves
 # run under a tracer it cannot, so it is tried on a tiny program first.
-probe_dir=$(mktemp -d)
-trap 'rm -rf "$probe_dir"' EXIT
 detect_leaks=0
 printf 'int main() { return 0; }\n' >"$probe_dir/probe.cpp"
 if g++ -fsanitize=address "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2>/dev/null &&
@@ -142,16 +248,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 section "Build (build-sanitize/, address and undefined behaviour sanitizers)"
 [[ $detect_leaks == 1 ]] || echo "leak detection is not available here; running without it"
-# Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside libstdc++
-# (std::function in <regex>) that are not there.
-if configure_and_build build-sanitize "build-sanitize/" \
-     -DCMAKE_BUILD_TYPE=Debug -DREADER_SANITIZE=ON -DREADER_WERROR=ON; then
-  section "Tests (build-sanitize/)"
-  run_ctest build-sanitize "build-sanitize/"
-fi
+sanitize_built=1
+finish_build "build-sanitize/" || sanitize_built=0
 
 # ---------------------------------------------------------------- fuzzing
-section "Fuzzing (build-fuzz/, ${fuzz_seconds} s per target)"
 fuzz_skip=""
 if [[ ! -f fuzz/CMakeLists.txt ]]; then
   fuzz_skip="there are no fuzz targets (fuzz/CMakeLists.txt)"
@@ -165,52 +265,39 @@ else
     fuzz_skip="clang++ cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
   fi
 fi
+if [[ -z $fuzz_skip ]]; then
+  export CC=clang CXX=clang++
+  build_only=('fuzz_[A-Za-z0-9_]+')   # the fuzz programs and what they link, nothing else
+  # Line tables here too: the reports of a failed input need no more.
+  start_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DREADER_FUZZ=ON -DREADER_TESTS=OFF -DREADER_SANITIZE=OFF
+  unset CC CXX
+  build_only=()
+fi
 
+if [[ $sanitize_built == 1 ]]; then
+  section "Tests (build-sanitize/)"
+  run_ctest build-sanitize "build-sanitize/"
+fi
+
+section "Fuzzing (build-fuzz/, ${fuzz_seconds} s per target)"
 if [[ -n $fuzz_skip ]]; then
   echo "fuzz step skipped: $fuzz_skip"
   record skip "fuzzing: $fuzz_skip"
-else
-  export CC=clang CXX=clang++
+elif finish_build "build-fuzz/"; then
   targets=()
-  build_only=('fuzz_[A-Za-z0-9_]+')   # the fuzz programs and what they link, nothing else
-  if configure_and_build build-fuzz "build-fuzz/" \
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_FUZZ=ON -DREADER_TESTS=OFF -DREADER_SANITIZE=OFF; then
-    shopt -s nullglob
-    for f in build-fuzz/fuzz_*; do
-      [[ -f $f && -x $f ]] && targets+=("$f")
-    done
-    shopt -u nullglob
-    if [[ ${#targets[@]} -eq 0 ]]; then
-      echo "fuzz step: no fuzz_* programs were built"
-      record skip "fuzzing: no fuzz_* programs"
-    fi
-  fi
-  unset CC CXX
-  build_only=()
-  for target in "${targets[@]}"; do
-    name=$(basename "$target")
-    work=$(mktemp -d)
-    mkdir -p "$work/corpus" "$work/artifacts"
-    if [[ -d fuzz/corpus/$name ]]; then cp -R "fuzz/corpus/$name/." "$work/corpus/"; fi
-    dict=()
-    if [[ -f fuzz/$name.dict ]]; then dict=("-dict=$repo/fuzz/$name.dict"); fi
-    echo "-- $name"
-    rc=0
-    (cd "$work" && "$repo/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${dict[@]}" corpus \
-        >"$work/log" 2>&1) || rc=$?
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)' "$work/log" || true
-    if [[ $rc -eq 0 ]]; then
-      passed=$((passed + 1))
-      record ok "fuzz $name"
-      rm -rf "$work"
-    else
-      failed=$((failed + 1))
-      tail -n 60 "$work/log"
-      echo "$name failed; its log and the input that failed are kept in $work"
-      record FAIL "fuzz $name (see $work)"
-    fi
+  shopt -s nullglob
+  for f in build-fuzz/fuzz_*; do
+    [[ -f $f && -x $f ]] && targets+=("$repo/$f")
   done
+  shopt -u nullglob
+  if [[ ${#targets[@]} -eq 0 ]]; then
+    echo "fuzz step: no fuzz_* programs were built"
+    record skip "fuzzing: no fuzz_* programs"
+  else
+    run_fuzz_targets "$repo/fuzz" "${targets[@]}"
+  fi
 fi
 
 finish
