@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the reader and runs every test: the normal build (build/), the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), and a short run of each
-# libFuzzer target (build-fuzz/) when clang's fuzzer runtime is installed.
+# libFuzzer target, built in build-sanitize/ too when clang's fuzzer runtime is installed.
 # Usage: scripts/test.sh   (from any directory; READER_FUZZ_SECONDS sets each fuzz run's length,
 # 20 s by default). Sourced, it only defines its counters and steps (run_ctest, start_build,
 # finish_build, run_fuzz_targets, record, finish) and runs nothing, so the tests can try them on
@@ -54,23 +54,26 @@ forget_other_generator() {
   fi
 }
 
+# forget_other_compiler DIR COMPILER — a build directory configured with another C++ compiler
+# (the sanitizer build is made with clang or g++, whichever can build all it holds) starts
+# afresh, as CMake keeps the compiler it first found.
+forget_other_compiler() {
+  local dir=$1 compiler=$2
+  if [[ -f $dir/CMakeCache.txt ]] &&
+     ! grep -q -x "CMAKE_CXX_COMPILER:[A-Z]*=$compiler" "$dir/CMakeCache.txt"; then
+    echo "$dir was configured for another compiler; starting it afresh"
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+}
+
 # configure_build DIR CMAKE-ARGS... — configures DIR and builds it; returns 2 when the configure
-# step fails and 1 when the build does. With build_only set to target names, builds only those
-# (when the build knows them all).
-build_only=()
+# step fails and 1 when the build does.
 configure_build() {
   local dir=$1
   shift
   forget_other_generator "$dir"
   cmake -S . -B "$dir" -G Ninja "$@" || return 2
-  local chosen=()
-  if [[ ${#build_only[@]} -gt 0 ]]; then
-    local pattern
-    pattern=$(printf '%s\n' "${build_only[@]}")
-    mapfile -t chosen < <(ninja -C "$dir" -t targets all | sed -n 's/^\([A-Za-z0-9_.-]*\): .*/\1/p' |
-                          grep -E -x -e "$pattern" | sort -u)
-  fi
-  cmake --build "$dir" -j "$jobs" ${chosen[@]+--target "${chosen[@]}"} || return 1
+  cmake --build "$dir" -j "$jobs" || return 1
 }
 
 # record_build LABEL STATUS — records how configure_build ended.
@@ -216,8 +219,8 @@ section "Packages"
 bash "$repo/scripts/ensure-packages.sh"
 echo "build and test packages present"
 
-# The three builds run one after another, each on every core; the sanitizer build runs while the
-# tests of the plain build do, and the fuzz build while the tests of the sanitizer build do.
+# Two builds: the plain one, then one with the sanitizers that also holds the fuzz targets. The
+# second runs while the tests of the first do.
 
 # ---------------------------------------------------------------- normal build
 section "Build (build/, RelWithDebInfo)"
@@ -225,11 +228,40 @@ section "Build (build/, RelWithDebInfo)"
 configure_and_build build "build/" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_WERROR=ON -DREADER_SANITIZE=OFF || finish
 
-# Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside libstdc++
-# (std::function in <regex>) that are not there. Line tables (-g1) are all the sanitizers'
-# reports need for their stacks, and the build takes a quarter less time than with -g.
-start_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DREADER_SANITIZE=ON -DREADER_WERROR=ON
+# The sanitizer build is made with clang when clang can link libFuzzer programs: the same
+# objects, instrumented for the fuzzer too, then serve the tests and the fuzz targets, and the
+# reader is compiled twice rather than three times. Without clang's fuzzer runtime it is made
+# with g++ and the fuzz step is skipped. Line tables (-g1) are all the sanitizers' reports need
+# for their stacks.
+fuzz_skip=""
+if [[ ! -f fuzz/CMakeLists.txt ]]; then
+  fuzz_skip="there are no fuzz targets (fuzz/CMakeLists.txt)"
+elif ! command -v clang++ >/dev/null 2>&1; then
+  fuzz_skip="clang++ is not installed"
+else
+  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n' \
+    >"$probe_dir/fuzz_probe.cpp"
+  if ! clang++ -fsanitize=fuzzer,address,undefined "$probe_dir/fuzz_probe.cpp" \
+       -o "$probe_dir/fuzz_probe" 2>/dev/null; then
+    fuzz_skip="clang++ cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
+  fi
+fi
+if [[ -z $fuzz_skip ]]; then
+  sanitize_label="build-sanitize/, clang, address and undefined behaviour sanitizers, fuzz targets"
+  # -O1: the fuzz targets run several times as many inputs in their time as unoptimised.
+  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v clang)" "-DCMAKE_CXX_COMPILER=$(command -v clang++)"
+                 -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+                 -DREADER_FUZZ=ON -DREADER_SANITIZE=OFF -DREADER_WERROR=ON)
+else
+  sanitize_label="build-sanitize/, g++, address and undefined behaviour sanitizers"
+  # Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside
+  # libstdc++ (std::function in <regex>) that are not there.
+  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v gcc)" "-DCMAKE_CXX_COMPILER=$(command -v g++)"
+                 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
+                 -DREADER_FUZZ=OFF -DREADER_SANITIZE=ON -DREADER_WERROR=ON)
+fi
+forget_other_compiler build-sanitize "${sanitize_args[1]#-DCMAKE_CXX_COMPILER=}"
+start_build build-sanitize "${sanitize_args[@]}"
 
 section "Tests (build/)"
 run_ctest build "build/"
@@ -246,49 +278,25 @@ fi
 export ASAN_OPTIONS="detect_leaks=$detect_leaks"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-section "Build (build-sanitize/, address and undefined behaviour sanitizers)"
+section "Build ($sanitize_label)"
 [[ $detect_leaks == 1 ]] || echo "leak detection is not available here; running without it"
 sanitize_built=1
 finish_build "build-sanitize/" || sanitize_built=0
-
-# ---------------------------------------------------------------- fuzzing
-fuzz_skip=""
-if [[ ! -f fuzz/CMakeLists.txt ]]; then
-  fuzz_skip="there are no fuzz targets (fuzz/CMakeLists.txt)"
-elif ! command -v clang++ >/dev/null 2>&1; then
-  fuzz_skip="clang++ is not installed"
-else
-  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n' \
-    >"$probe_dir/fuzz_probe.cpp"
-  if ! clang++ -fsanitize=fuzzer,address,undefined "$probe_dir/fuzz_probe.cpp" \
-       -o "$probe_dir/fuzz_probe" 2>/dev/null; then
-    fuzz_skip="clang++ cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
-  fi
-fi
-if [[ -z $fuzz_skip ]]; then
-  export CC=clang CXX=clang++
-  build_only=('fuzz_[A-Za-z0-9_]+')   # the fuzz programs and what they link, nothing else
-  # Line tables here too: the reports of a failed input need no more.
-  start_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    -DREADER_FUZZ=ON -DREADER_TESTS=OFF -DREADER_SANITIZE=OFF
-  unset CC CXX
-  build_only=()
-fi
 
 if [[ $sanitize_built == 1 ]]; then
   section "Tests (build-sanitize/)"
   run_ctest build-sanitize "build-sanitize/"
 fi
 
-section "Fuzzing (build-fuzz/, ${fuzz_seconds} s per target)"
+# ---------------------------------------------------------------- fuzzing
+section "Fuzzing (build-sanitize/, ${fuzz_seconds} s per target)"
 if [[ -n $fuzz_skip ]]; then
   echo "fuzz step skipped: $fuzz_skip"
   record skip "fuzzing: $fuzz_skip"
-elif finish_build "build-fuzz/"; then
+elif [[ $sanitize_built == 1 ]]; then
   targets=()
   shopt -s nullglob
-  for f in build-fuzz/fuzz_*; do
+  for f in build-sanitize/fuzz_*; do
     [[ -f $f && -x $f ]] && targets+=("$repo/$f")
   done
   shopt -u nullglob

@@ -11,6 +11,8 @@
 #include "support/text_helpers.hpp"
 #include "text/strings.hpp"
 
+namespace comments_test {
+
 using namespace testing_support;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(Comments, ClickOnACommentFlagLineTogglesTheComment) {
   });
   run_all(r);
 }
+
+}  // namespace comments_test

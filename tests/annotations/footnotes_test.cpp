@@ -13,6 +13,8 @@
 #include "text/strings.hpp"
 #include "text/number_text.hpp"
 
+namespace footnotes_test {
+
 using namespace testing_support;
 
 namespace {
@@ -391,3 +393,5 @@ TEST(FootnoteFile, OkCreatesOneEmptyRecordPerPage) {
 }
 
 }  // namespace
+
+}  // namespace footnotes_test

@@ -12,6 +12,8 @@
 #include "support/scripted_reader.hpp"
 #include "text/strings.hpp"
 
+namespace marks_test {
+
 using namespace testing_support;
 
 namespace {
@@ -583,3 +585,5 @@ TEST(Marks, MarkerListNamesABoundedNumber) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.dir.exists("003.MRK"));  // an empty file still goes
 }
+
+}  // namespace marks_test

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace region_editor_test {
+
 namespace {
 
 using annotations::EditorState;
@@ -487,3 +489,5 @@ TEST(RegionEditor, ModeIndicatorsAndCursorShape) {
 }
 
 }  // namespace
+
+}  // namespace region_editor_test

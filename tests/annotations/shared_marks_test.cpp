@@ -15,6 +15,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace shared_marks_test {
+
 using namespace testing_support;
 
 namespace {
@@ -168,3 +170,5 @@ TEST(SharedMarks, DeletingWhileAnotherSetsKeepsTheOthersRecords) {
   EXPECT_EQ(sorted_names(books / "ABC.MRK"),
             joined(numbered_names("D", 51, 100), numbered_names("S", 1, 150)));
 }
+
+}  // namespace shared_marks_test

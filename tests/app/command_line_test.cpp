@@ -8,6 +8,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace command_line_test {
+
 using core::CommandLineAction;
 using core::parse_command_line;
 
@@ -126,3 +128,5 @@ TEST(CommandLine, EnvironmentIntoOptions) {
   core::read_environment(o, get);
   EXPECT_EQ(o.printer_target, "|lp");
 }
+
+}  // namespace command_line_test

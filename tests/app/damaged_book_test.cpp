@@ -10,6 +10,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace damaged_book_test {
+
 using namespace testing_support;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(DamagedBook, CountsBoundedByTheFile) {
     }
   }
 }
+
+}  // namespace damaged_book_test

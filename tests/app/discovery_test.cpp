@@ -11,6 +11,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace discovery_test {
+
 using namespace testing_support;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(StatusLine, OneInfoHintHoweverOftenTheBooksAreScanned) {
     EXPECT_FALSE(r.run().exited);
   }
 }
+
+}  // namespace discovery_test

@@ -18,6 +18,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace exit_report_test {
+
 using namespace testing_support;
 
 namespace {
@@ -215,3 +217,5 @@ TEST(ExitReport, MissingBookFileWhileShowingAPage) {
     EXPECT_EQ(code[1].str(), logged_figure[1].str()) << shown[5 + i] << "\n" << logged[5 + i];
   }
 }
+
+}  // namespace exit_report_test

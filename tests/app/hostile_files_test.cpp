@@ -23,6 +23,8 @@
 #include "support/child_reader.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace hostile_files_test {
+
 using namespace testing_support;
 
 namespace {
@@ -497,3 +499,5 @@ TEST(HostileFiles, ErrorLogOnAFullDiskIsNotLeftEmpty) {
   EXPECT_NE(res.report.find("Error -> 57"), std::string::npos) << res.report;
   EXPECT_EQ(names_in(r.dir.path()), std::vector<std::string>{"DATA.ABC"});
 }
+
+}  // namespace hostile_files_test

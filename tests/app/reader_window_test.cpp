@@ -11,6 +11,8 @@
 #include "support/scripted_reader.hpp"
 #include "text/cp850.hpp"
 
+namespace reader_window_test {
+
 using namespace testing_support;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(Window, PageListLabelsFollowTheBookFormat) {
   }
   EXPECT_FALSE(r.run().exited);
 }
+
+}  // namespace reader_window_test

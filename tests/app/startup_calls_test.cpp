@@ -15,6 +15,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace startup_calls_test {
+
 using namespace testing_support;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(StartupCalls, EachBookIsOpenedOnceAndReadOnce) {
     EXPECT_EQ(trace.find("/" + std::string(name) + "\""), std::string::npos)
         << name << ", a companion file of a book not shown, was looked at";
 }
+
+}  // namespace startup_calls_test

@@ -12,6 +12,8 @@
 #include "support/scripted_reader.hpp"
 #include "support/temp_dir.hpp"
 
+namespace startup_test {
+
 using namespace testing_support;
 
 TEST(Startup, ShowsTheFirstPageOfTheFirstBook) {
@@ -157,3 +159,5 @@ TEST(Startup, ReadersStartingTogether) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "zeb.tmp"));
   }
 }
+
+}  // namespace startup_test

@@ -18,6 +18,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace batch_commands_test {
+
 using namespace testing_support;
 
 namespace {
@@ -256,3 +258,5 @@ TEST_F(BatchCommands, ADamagedBookIsReportedAndTheOthersAreStillRead) {
     EXPECT_EQ(o.out.find("DATA.DMG"), std::string::npos) << o.out;
   }
 }
+
+}  // namespace batch_commands_test

@@ -12,6 +12,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace batch_threads_test {
+
 using namespace testing_support;
 
 TEST(BatchThreads, ManyThreadsPrintWhatOneDoes) {
@@ -42,3 +44,5 @@ TEST(BatchThreads, ManyThreadsPrintWhatOneDoes) {
     EXPECT_EQ(output_of(command, 8), one);
   }
 }
+
+}  // namespace batch_threads_test

@@ -7,6 +7,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace check_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -144,3 +146,5 @@ TEST(BookcCommand, TextFilesBecomeCodePage850WithCrLf) {
 }
 
 }  // namespace
+
+}  // namespace check_test

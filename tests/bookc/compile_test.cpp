@@ -15,6 +15,8 @@
 #include "input_file.hpp"
 #include "support/temp_dir.hpp"
 
+namespace compile_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -460,3 +462,5 @@ TEST(Compile, IndexKeepsOtherBooksTargets) {
 }
 
 }  // namespace
+
+}  // namespace compile_test

@@ -19,6 +19,8 @@
 #include "os/write_faults.hpp"
 #include "support/temp_dir.hpp"
 
+namespace compiled_books_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,3 +168,5 @@ TEST(ChapterLines, AreCountedAsTheParserReadsLines) {
 }
 
 }  // namespace
+
+}  // namespace compiled_books_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace samples_test {
+
 namespace {
 
 // The code points of a UTF-8 line (the files hold only well-formed UTF-8).
@@ -89,3 +91,5 @@ TEST(DemoFiles, EveryFrameIsClosed) {
   }
   EXPECT_GE(files, 3);
 }
+
+}  // namespace samples_test

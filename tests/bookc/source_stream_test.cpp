@@ -15,6 +15,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace source_stream_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -144,3 +146,5 @@ TEST(SourceStream, ABookThatGivesNoSourceLeavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace source_stream_test

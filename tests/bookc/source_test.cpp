@@ -13,6 +13,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace source_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -192,3 +194,5 @@ TEST(BookSource, WhatIsNoBookGivesNoSource) {
   ASSERT_EQ(made.errors.size(), 1u);
   EXPECT_NE(made.errors[0].find("not a book"), std::string::npos);
 }
+
+}  // namespace source_test

@@ -10,6 +10,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace book_marks_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -68,3 +70,5 @@ TEST(BookMarksTerminal, SetTwoMarksAndGoBackToTheFirstWithTheMouse) {
 }
 
 }  // namespace
+
+}  // namespace book_marks_test

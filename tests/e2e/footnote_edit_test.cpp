@@ -13,6 +13,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace footnote_edit_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -103,3 +105,5 @@ TEST(FootnoteEditTerminal, TerminationDuringALongCreation) {
 }
 
 }  // namespace
+
+}  // namespace footnote_edit_test

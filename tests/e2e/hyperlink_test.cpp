@@ -11,6 +11,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace hyperlink_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -49,3 +51,5 @@ TEST(HyperlinkTerminal, PickAWordAndFollowANamedLink) {
 }
 
 }  // namespace
+
+}  // namespace hyperlink_test

@@ -9,6 +9,8 @@
 
 #include "support/tmux_session.hpp"
 
+namespace input_burst_test {
+
 namespace {
 
 using testing_support::TmuxSession;
@@ -104,3 +106,5 @@ TEST_F(InputBurstTest, ABurstIsShownOnceAndEndsAsKeyByKey) {
 }
 
 }  // namespace
+
+}  // namespace input_burst_test

@@ -8,6 +8,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace overview_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -44,3 +46,5 @@ TEST(OverviewTerminal, OpenTheChartAndClickIntoAChapter) {
 }
 
 }  // namespace
+
+}  // namespace overview_test

@@ -13,6 +13,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace reader_first_screen_test {
+
 namespace {
 
 using namespace testing_support;
@@ -81,3 +83,5 @@ TEST(ReaderTerminal, FirstScreenOfTheBookDirectory) {
   EXPECT_TRUE(t.wait_for_text("Version ─► Read V-8.3")) << t.last_screen();
   EXPECT_NE(t.last_screen().find("Code L ─► 70"), std::string::npos) << t.last_screen();
 }
+
+}  // namespace reader_first_screen_test

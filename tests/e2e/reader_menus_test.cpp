@@ -8,6 +8,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace reader_menus_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -49,3 +51,5 @@ TEST(ReaderMenusTerminal, ShortcutAltLetterAndMouseReachTheirEntries) {
 }
 
 }  // namespace
+
+}  // namespace reader_menus_test

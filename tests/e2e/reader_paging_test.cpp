@@ -9,6 +9,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace reader_paging_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -93,3 +95,5 @@ TEST(ReaderPagingTerminal, KeysAndMouseThroughABook) {
 }
 
 }  // namespace
+
+}  // namespace reader_paging_test

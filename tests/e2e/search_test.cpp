@@ -9,6 +9,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace search_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -85,3 +87,5 @@ TEST(SearchTerminal, DialogChoicesWithTheCursorOnTheirMark) {
 }
 
 }  // namespace
+
+}  // namespace search_test

@@ -17,6 +17,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace stop_with_a_child_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -125,3 +127,5 @@ TEST(StopWithAChild, EndsTheChildRestoresTheTerminalAndExitsAsTheSignal) {
 }
 
 }  // namespace
+
+}  // namespace stop_with_a_child_test

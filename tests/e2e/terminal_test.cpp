@@ -13,6 +13,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace terminal_test {
+
 namespace {
 
 using testing_support::terminal_restored;
@@ -28,7 +30,7 @@ TmuxSession::Options probe(const std::string& term,
   o.argv = {kProbe};
   o.env = {{"TERM", term}, {"LC_ALL", "C.UTF-8"}};
   for (auto& [name, value] : env) {
-    auto same = [&](const auto& e) { return e.first == name; };
+    auto same = [&key = name](const auto& e) { return e.first == key; };
     std::erase_if(o.env, same);
     o.env.emplace_back(name, value);
   }
@@ -362,3 +364,5 @@ TEST_F(TerminalTest, RefusesTerminalsItCannotDrive) {
 }
 
 }  // namespace
+
+}  // namespace terminal_test

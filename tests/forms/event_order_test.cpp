@@ -8,6 +8,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace event_order_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using forms::script::ScriptBackend;
@@ -87,7 +89,8 @@ TEST(EventOrderFocus, FocusLeavesAHiddenControlWhenTheHandlerReturns) {
                                                  {Where::posted_action, "posted action"},
                                                  {Where::timer, "timer"},
                                                  {Where::focus_event, "focus event"}};
-  for (auto [where, name] : cases) {
+  for (const auto& [where_case, name] : cases) {
+    const Where where = where_case;  // a lambda captures a variable, not a binding
     Scene s;
     auto& status = s.main.add<Label>("Status", 40, 20, 20);
     auto& timer = s.main.add<Timer>("Timer1", 10);
@@ -123,3 +126,5 @@ TEST(EventOrderFocus, FocusLeavesAHiddenControlWhenTheHandlerReturns) {
     run_script(s.ui);
   }
 }
+
+}  // namespace event_order_test

@@ -9,6 +9,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace input_burst_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using std::chrono::milliseconds;
@@ -69,3 +71,5 @@ TEST_F(InputBurst, ALongBurstIsShownNowAndThenAndItsTimersFire) {
   EXPECT_LE(script.presents(), 400 / 50 + 2);
   EXPECT_GE(fired, 20 / 2);
 }
+
+}  // namespace input_burst_test

@@ -8,6 +8,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace list_box_test {
+
 using namespace forms;
 using namespace toolkit_test;
 
@@ -116,3 +118,5 @@ TEST_F(OnDemandList, AddAndRemoveAreRefusedAndClearMakesItStoredAgain) {
   EXPECT_EQ(list->count(), 2);
   EXPECT_EQ(list->item(1), "a");
 }
+
+}  // namespace list_box_test

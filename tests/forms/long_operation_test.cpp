@@ -11,6 +11,8 @@
 #include "os/signals.hpp"
 #include "toolkit_scene.hpp"
 
+namespace long_operation_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using forms::script::ScriptBackend;
@@ -151,3 +153,5 @@ TEST_F(Scan, ScopesNestAndDoEventsNoticesAStopSignal) {
   os::clear_stop_signal();
   EXPECT_NO_THROW(ui.do_events());
 }
+
+}  // namespace long_operation_test

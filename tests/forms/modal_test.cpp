@@ -5,6 +5,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace modal_test {
+
 using namespace forms;
 using namespace toolkit_test;
 
@@ -99,3 +101,5 @@ TEST_F(ModalScopes, AClickQueuedForAClosedBoxIsDropped) {
   EXPECT_EQ(answers, std::vector<int>{box::ok});
   EXPECT_FALSE(ui.is_modal_open());
 }
+
+}  // namespace modal_test

@@ -9,6 +9,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace script_backend_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using forms::script::ScriptBackend;
@@ -83,3 +85,5 @@ TEST(ScriptLanguage, BusyMouseStepsAndWheelNotches) {
     EXPECT_THROW(forms::script::load_script(script, in, out), forms::script::ScriptError) << bad;
   }
 }
+
+}  // namespace script_backend_test

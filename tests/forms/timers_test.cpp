@@ -9,6 +9,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace timers_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using namespace std::chrono_literals;
@@ -102,3 +104,5 @@ TEST_F(Timers, ASlowTimerNeitherStarvesInputNorHoldsDoEvents) {
   EXPECT_LE(fired_at_key[0], 50 / 1.5 + 2);
   EXPECT_EQ(log, std::vector<std::string>{"do_events fired 1"});
 }
+
+}  // namespace timers_test

@@ -6,6 +6,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace toolkit_test {
+
 using namespace forms;
 using namespace toolkit_test;
 using forms::script::ScriptBackend;
@@ -273,3 +275,5 @@ TEST_F(Fixture, InputBoxGivesTheTextOrNothingWhenCancelled) {
   EXPECT_EQ(answers, (std::vector<std::string>{"7.6", ""}));
   EXPECT_EQ(ui.focused(), list);
 }
+
+}  // namespace toolkit_test

@@ -8,6 +8,8 @@
 #include "forms/ui.hpp"
 #include "toolkit_scene.hpp"
 
+namespace wheel_test {
+
 using namespace forms;
 using namespace toolkit_test;
 
@@ -72,3 +74,5 @@ TEST_F(Wheel, NotchesFollowTheModalRulesAndSkipHiddenForms) {
   script.check([&](const Screen&) { EXPECT_EQ(list->list_index(), 1); });
   run_script(ui);
 }
+
+}  // namespace wheel_test

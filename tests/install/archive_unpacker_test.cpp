@@ -13,6 +13,8 @@
 #include "install/archive_unpacker.hpp"
 #include "support/temp_dir.hpp"
 
+namespace archive_unpacker_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,3 +136,5 @@ TEST(ArchiveUnpacker, LinksInTheBookDirectoryAreNotFollowed) {
             (std::vector<std::string>{"DATA.OLD", "LIB@", "lib/", "lib/x/", "lib/x/DATA.XYZ"}));
   EXPECT_EQ(books.read_file("DATA.OLD"), "new");
 }
+
+}  // namespace archive_unpacker_test

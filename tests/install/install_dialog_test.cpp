@@ -24,6 +24,8 @@
 #include "support/scripted_reader.hpp"
 #include "support/temp_dir.hpp"
 
+namespace install_dialog_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -589,3 +591,5 @@ TEST(InstallIndexLines, LineTooLongIsToldAndTheDialogGoesOn) {
     EXPECT_EQ(r.dir.exists("DATA.ABC"), !long_line_first);
   }
 }
+
+}  // namespace install_dialog_test

@@ -9,6 +9,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace install_terminal_test {
+
 using namespace testing_support;
 
 TEST(InstallTerminal, InstallsFromADirectoryDriveAndOpensTheBook) {
@@ -38,3 +40,5 @@ TEST(InstallTerminal, InstallsFromADirectoryDriveAndOpensTheBook) {
   ASSERT_TRUE(t.wait_exit()) << t.last_screen();
   EXPECT_EQ(t.exit_status(), 0);
 }
+
+}  // namespace install_terminal_test

@@ -7,6 +7,8 @@
 #include <regex>
 #include <string_view>
 
+namespace clock_test {
+
 namespace {
 
 TEST(Clock, FixedTimeOrTheSystemClock) {
@@ -54,3 +56,5 @@ TEST(Clock, TheEnvironmentIsNotReadHere) {
 }
 
 }  // namespace
+
+}  // namespace clock_test

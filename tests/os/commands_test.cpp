@@ -15,6 +15,8 @@
 #include "support/child_reader.hpp"
 #include "support/temp_dir.hpp"
 
+namespace commands_test {
+
 namespace {
 
 using testing_support::process_gone;
@@ -212,3 +214,5 @@ TEST(Commands, ChildrenGetTheSignalsTheReaderIgnores) {
   EXPECT_EQ(mask & (1ULL << (SIGPIPE - 1)), 0u) << status.output;
   EXPECT_EQ(mask & (1ULL << (SIGXFSZ - 1)), 0u) << status.output;
 }
+
+}  // namespace commands_test

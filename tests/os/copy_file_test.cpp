@@ -12,6 +12,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace copy_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,3 +67,5 @@ TEST(CopyFile, FailuresLeaveTheTargetAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace copy_file_test

@@ -17,6 +17,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace directory_test {
+
 namespace {
 
 using os_test::failure_number;
@@ -309,3 +311,5 @@ TEST(Directory, OthersChangesAreReadAgain) {
 }
 
 }  // namespace
+
+}  // namespace directory_test

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace failure_test {
+
 namespace {
 
 TEST(Failure, NumbersFromErrno) {
@@ -49,3 +51,5 @@ TEST(Failure, CarriesMessageLocationAndDevice) {
 }
 
 }  // namespace
+
+}  // namespace failure_test

@@ -23,6 +23,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(CreateFileOnce, AStopRequestEndsItAndLeavesNoFile) {
 }
 
 }  // namespace
+
+}  // namespace files_test

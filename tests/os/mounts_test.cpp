@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace mounts_test {
+
 namespace {
 
 TEST(Mounts, RemovableMediaOfAMountTable) {
@@ -33,3 +35,5 @@ TEST(Mounts, RemovableMediaOfAMountTable) {
 }
 
 }  // namespace
+
+}  // namespace mounts_test

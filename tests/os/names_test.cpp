@@ -8,6 +8,8 @@
 #include "os/failure.hpp"
 #include "support/temp_dir.hpp"
 
+namespace names_test {
+
 namespace {
 
 TEST(Names, ShortNames) {
@@ -107,3 +109,5 @@ TEST(Names, WildcardRules) {
 }
 
 }  // namespace
+
+}  // namespace names_test

@@ -15,6 +15,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace open_rules_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,3 +170,5 @@ TEST(OpenRules, CreateNewMakesOnlyANewFile) {
 }
 
 }  // namespace
+
+}  // namespace open_rules_test

@@ -12,6 +12,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace printer_test {
+
 namespace {
 
 using os::Printer;
@@ -137,3 +139,5 @@ TEST(Printer, DefaultTarget) {
 }
 
 }  // namespace
+
+}  // namespace printer_test

@@ -10,6 +10,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace program_search_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,3 +53,5 @@ TEST(ProgramSearch, OutputIntoANewFile) {
 }
 
 }  // namespace
+
+}  // namespace program_search_test

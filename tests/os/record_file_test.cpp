@@ -20,6 +20,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace record_file_test {
+
 namespace {
 
 using os::RecordFile;
@@ -232,3 +234,5 @@ TEST(RecordFile, LockedAfterTheFileWasDeletedMeanwhile) {
     }
   }
 }
+
+}  // namespace record_file_test

@@ -12,6 +12,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace replace_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,3 +189,5 @@ TEST(ReplaceFile, MovesItsTail) {
 }
 
 }  // namespace
+
+}  // namespace replace_file_test

@@ -13,6 +13,8 @@
 #include "support/temp_dir.hpp"
 #include "test_helpers.hpp"
 
+namespace text_file_test {
+
 namespace {
 
 using os::TextInput;
@@ -271,3 +273,5 @@ TEST(TextOutput, ReplaceKeepsTheOldFileUntilClose) {
 }
 
 }  // namespace
+
+}  // namespace text_file_test

@@ -11,6 +11,8 @@
 #include "output_support.hpp"
 #include "text/strings.hpp"
 
+namespace dump_test {
+
 using namespace testing_support;
 using namespace output_test;
 
@@ -118,3 +120,5 @@ TEST(BookDump, AFullDiskKeepsTheEarlierFile) {
   EXPECT_FALSE(r.app().window.progress_shown());
   EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
 }
+
+}  // namespace dump_test

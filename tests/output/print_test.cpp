@@ -11,6 +11,8 @@
 #include "output_support.hpp"
 #include "search/search.hpp"
 
+namespace print_test {
+
 using namespace testing_support;
 using namespace output_test;
 
@@ -207,3 +209,5 @@ TEST(Print, EscStopsAtTheNextPage) {
   EXPECT_EQ(r.app().window.selected_page(), 0);
   EXPECT_EQ(r.text_line(1), padded(generated_line(1, 1, 1)));
 }
+
+}  // namespace print_test

@@ -9,6 +9,8 @@
 #include "os/write_faults.hpp"
 #include "output_support.hpp"
 
+namespace save_test {
+
 using namespace testing_support;
 using namespace output_test;
 
@@ -55,3 +57,5 @@ TEST(DiskScreenSave, AFailedSaveLeavesNoPartOfItsBlock) {
   EXPECT_EQ(r.app().window.selected_page(), 2);
   EXPECT_TRUE(r.app().window.page_list_focused());
 }
+
+}  // namespace save_test

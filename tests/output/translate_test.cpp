@@ -12,6 +12,8 @@
 #include "output_support.hpp"
 #include "records/book_records.hpp"
 
+namespace translate_test {
+
 using namespace testing_support;
 using namespace output_test;
 
@@ -235,3 +237,5 @@ TEST(Translate, AFullDiskKeepsTheEarlierBook) {
   EXPECT_TRUE(r.app().window.program_list().visible);
   EXPECT_EQ(r.ui().focused(), &r.app().window.program_list());
 }
+
+}  // namespace translate_test

@@ -11,6 +11,8 @@
 #include "packaging_checks.hpp"
 #include "support/temp_dir.hpp"
 
+namespace completion_test {
+
 namespace {
 
 using testing_support::run_command;
@@ -100,3 +102,5 @@ TEST_F(ReaderCompletion, OffersEveryOptionAndSwitchOfTheHelp) {
 }
 
 }  // namespace
+
+}  // namespace completion_test

@@ -9,6 +9,8 @@
 #include "packaging_checks.hpp"
 #include "support/temp_dir.hpp"
 
+namespace deb_package_test {
+
 namespace {
 
 using packaging::have_tool;
@@ -78,3 +80,5 @@ TEST_F(DebPackage, UnpackedProgramsRunOnTheDemoLibrary) {
 }
 
 }  // namespace
+
+}  // namespace deb_package_test

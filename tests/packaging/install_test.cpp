@@ -9,6 +9,8 @@
 #include "packaging_checks.hpp"
 #include "support/temp_dir.hpp"
 
+namespace install_test {
+
 namespace {
 
 using packaging::have_tool;
@@ -82,3 +84,5 @@ TEST_F(Installed, CompletionsAreInPlaceAndParse) {
 }
 
 }  // namespace
+
+}  // namespace install_test

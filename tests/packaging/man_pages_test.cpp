@@ -13,6 +13,8 @@
 
 #include "packaging_checks.hpp"
 
+namespace man_pages_test {
+
 namespace {
 
 using packaging::error_output_of;
@@ -90,3 +92,5 @@ TEST(ManualPages, DescribeEveryOptionOfTheProgramsHelp) {
 }
 
 }  // namespace
+
+}  // namespace man_pages_test

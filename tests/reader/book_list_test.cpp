@@ -8,6 +8,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace book_list_test {
+
 using namespace testing_support;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(BookList, RemovingTheOnlyBookEndsTheProgram) {
     }
   }
 }
+
+}  // namespace book_list_test

@@ -7,6 +7,8 @@
 #include "forms/ui.hpp"
 #include "support/temp_dir.hpp"
 
+namespace commands_test {
+
 namespace {
 
 struct Built {
@@ -68,3 +70,5 @@ TEST(Commands, QuickKeyConditions) {
 }
 
 }  // namespace
+
+}  // namespace commands_test

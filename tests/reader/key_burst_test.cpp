@@ -10,6 +10,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace key_burst_test {
+
 using namespace testing_support;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(KeyBurst, ShownOnceAndTheSameAsKeyByKey) {
     EXPECT_LE(burst.presents, at_start + 1);
   }
 }
+
+}  // namespace key_burst_test

@@ -9,6 +9,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace navigation_test {
+
 using namespace testing_support;
 
 namespace {
@@ -375,3 +377,5 @@ TEST(Navigation, FocusComesBackAtOnceWhenTheBookListCloses) {
   });
   EXPECT_FALSE(r.run().exited);
 }
+
+}  // namespace navigation_test

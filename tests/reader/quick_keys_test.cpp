@@ -8,6 +8,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace quick_keys_test {
+
 using namespace testing_support;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(QuickKeys, LettersWithCtrlAreNotCommands) {
   });
   EXPECT_FALSE(r.run().exited);
 }
+
+}  // namespace quick_keys_test

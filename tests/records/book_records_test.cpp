@@ -10,6 +10,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace book_records_test {
+
 namespace {
 
 using records::BookCheckStatus;
@@ -287,3 +289,5 @@ TEST(BoundedCounts, DamagedNumbersAreClampedToTheFile) {
 }
 
 }  // namespace
+
+}  // namespace book_records_test

@@ -11,6 +11,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace book_writer_test {
+
 namespace {
 
 using testing_support::BookSpec;
@@ -245,3 +247,5 @@ TEST(RecordLayouts, LocationAndFootnoteOffsets) {
 }
 
 }  // namespace
+
+}  // namespace book_writer_test

@@ -13,6 +13,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace chapter_walk_test {
+
 namespace {
 
 using records::ChapterWalk;
@@ -200,3 +202,5 @@ TEST(ChapterWalk, StartsAtTheChapterAsked) {
 }
 
 }  // namespace
+
+}  // namespace chapter_walk_test

@@ -16,6 +16,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace page_scanner_test {
+
 namespace {
 
 using records::PageScanner;
@@ -166,3 +168,5 @@ TEST(PageScanner, Failures) {
 }
 
 }  // namespace
+
+}  // namespace page_scanner_test

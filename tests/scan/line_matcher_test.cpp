@@ -12,6 +12,8 @@
 #include "records/book_writer.hpp"
 #include "text/upper.hpp"
 
+namespace line_matcher_test {
+
 namespace {
 
 using scan::LineMask;
@@ -242,3 +244,5 @@ TEST(LineMatcher, AgreesWithThePlainSearchOnRandomPages) {
 }
 
 }  // namespace
+
+}  // namespace line_matcher_test

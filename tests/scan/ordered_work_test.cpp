@@ -12,6 +12,8 @@
 
 #include "scan/ordered_work.hpp"
 
+namespace ordered_work_test {
+
 namespace {
 
 // Items whose work takes longer for low numbers, so later items finish first.
@@ -80,3 +82,5 @@ TEST(OrderedWork, AFailureIsThrownAtItsItemsTurn) {
     EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
   }
 }
+
+}  // namespace ordered_work_test

@@ -13,6 +13,8 @@
 #include "support/book_builder.hpp"
 #include "support/temp_dir.hpp"
 
+namespace parallel_scan_test {
+
 using namespace testing_support;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(ParallelScan, AChapterBeforeTheFileFailsWhereTheScanReachesIt) {
     EXPECT_EQ(std::to_string(f.number()), expected);
   }
 }
+
+}  // namespace parallel_scan_test

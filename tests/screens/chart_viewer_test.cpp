@@ -15,6 +15,8 @@
 #include "support/text_helpers.hpp"
 #include "text/strings.hpp"
 
+namespace chart_viewer_test {
+
 using namespace testing_support;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(ChartViewer, OpenedFromAChartLink) {
   });
   run_all(r);
 }
+
+}  // namespace chart_viewer_test

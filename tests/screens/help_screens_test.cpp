@@ -7,6 +7,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace help_screens_test {
+
 using namespace testing_support;
 
 namespace {
@@ -44,3 +46,5 @@ TEST(HelpScreens, InformationTextNamesTheProgramAndTheBook) {
   });
   r.run();
 }
+
+}  // namespace help_screens_test

@@ -15,6 +15,8 @@
 #include "text/cp850.hpp"
 #include "text/strings.hpp"
 
+namespace overview_test {
+
 using namespace testing_support;
 
 namespace {
@@ -364,3 +366,5 @@ TEST(Overview, TitleLineGoesToABookMark) {
   });
   run_all(r);
 }
+
+}  // namespace overview_test

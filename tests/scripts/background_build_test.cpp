@@ -9,6 +9,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace background_build_test {
+
 namespace {
 
 using testing_support::run_command;
@@ -67,3 +69,5 @@ TEST(BackgroundBuild, RunsMeanwhileAndIsReportedWhenWaitedFor) {
     }
   }
 }
+
+}  // namespace background_build_test

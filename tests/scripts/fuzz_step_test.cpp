@@ -11,6 +11,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace fuzz_step_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,3 +124,5 @@ TEST(FuzzStep, TargetsRunTogetherFromCopiesAndAreReportedApart) {
   EXPECT_TRUE(has(good_args, "-dict=" + (dir / "fuzz/fuzz_good.dict").string()));
   for (const std::string& a : bad_args) EXPECT_NE(a.rfind("-dict=", 0), 0u) << a;
 }
+
+}  // namespace fuzz_step_test

@@ -8,6 +8,8 @@
 #include "support/shell_command.hpp"
 #include "support/temp_dir.hpp"
 
+namespace test_summary_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -62,3 +64,5 @@ TEST(TestScript, SkippedTestsAreCountedApart) {
         << run.output;
   }
 }
+
+}  // namespace test_summary_test

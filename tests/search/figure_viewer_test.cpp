@@ -9,6 +9,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace figure_viewer_test {
+
 using namespace testing_support;
 
 namespace {
@@ -140,3 +142,5 @@ TEST(FigureViewer, InformationFileFromTheMenu) {
   r.script.check([&](const forms::Screen&) { EXPECT_FALSE(r.app().figures().form5.visible); });
   EXPECT_FALSE(r.run().exited);
 }
+
+}  // namespace figure_viewer_test

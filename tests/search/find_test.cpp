@@ -12,6 +12,8 @@
 #include "support/text_helpers.hpp"
 #include "text/cp850.hpp"
 
+namespace find_test {
+
 using namespace testing_support;
 
 namespace {
@@ -501,3 +503,5 @@ TEST(Find, AllBooksReadAheadOnOtherThreadsShowsTheHitsInOrder) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.app().search().form1.visible);
 }
+
+}  // namespace find_test

@@ -14,6 +14,8 @@
 #include "support/text_helpers.hpp"
 #include "text/cp850.hpp"
 
+namespace hyperlinks_test {
+
 using namespace testing_support;
 
 namespace {
@@ -336,3 +338,5 @@ TEST(Hyperlinks, FigureAndPictureKeys) {
   EXPECT_FALSE(r.run().exited);
   EXPECT_FALSE(r.dir.exists("ran"));
 }
+
+}  // namespace hyperlinks_test

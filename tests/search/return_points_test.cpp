@@ -9,6 +9,8 @@
 #include "support/text_helpers.hpp"
 #include "text/cp850.hpp"
 
+namespace return_points_test {
+
 using namespace testing_support;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(ReturnPoints, ReturnWithAnEmptyListDoesNothing) {
   EXPECT_EQ(r.app().window.selected_page(), 1);
   EXPECT_FALSE(r.app().window.return_count_shown());
 }
+
+}  // namespace return_points_test

@@ -9,6 +9,8 @@
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
 
+namespace word_count_test {
+
 using namespace testing_support;
 
 namespace {
@@ -128,7 +130,7 @@ TEST(WordLineCount, ALargeBookCountedOnSeveralThreadsGivesTheSameNumber) {
     ScriptedReader r;
     write_book(r.dir.path(), BookSpec::simple("DATA.ABC", "Long", {1000, 2000}));
     r.script.key("W").type(typed).key("Enter");
-    r.script.check([&](const forms::Screen&) {
+    r.script.check([&, count = count](const forms::Screen&) {
       EXPECT_TRUE(on_screen(r, "RESULTS")) << r.screen_text();
       EXPECT_TRUE(on_screen(r, "Finds──► " + std::to_string(count) + " ")) << r.screen_text();
     });
@@ -136,3 +138,5 @@ TEST(WordLineCount, ALargeBookCountedOnSeveralThreadsGivesTheSameNumber) {
     EXPECT_FALSE(r.run().exited);
   }
 }
+
+}  // namespace word_count_test

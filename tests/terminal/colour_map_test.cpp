@@ -16,6 +16,8 @@ void PrintTo(const Look& l, std::ostream* os) {
 }
 }  // namespace forms::terminal
 
+namespace colour_map_test {
+
 namespace {
 
 using namespace forms::terminal;
@@ -173,3 +175,5 @@ TEST(Glyphs, AsciiKeepsNeighboursApart) {
 }
 
 }  // namespace
+
+}  // namespace colour_map_test

@@ -20,6 +20,8 @@ void PrintTo(const MouseEvent& m, std::ostream* os) {
 }
 }  // namespace forms
 
+namespace key_decoder_test {
+
 namespace {
 
 using forms::KeyEvent;
@@ -223,3 +225,5 @@ TEST(KeyDecoder, KeysThatPassASmallTerminal) {
 }
 
 }  // namespace
+
+}  // namespace key_decoder_test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace cp850_test {
+
 namespace {
 
 using text::cp850_to_unicode;
@@ -91,3 +93,5 @@ TEST(Cp850, ForeignOrMalformedUtf8IsReplacedOrRefused) {
 }
 
 }  // namespace
+
+}  // namespace cp850_test

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace number_text_test {
+
 namespace {
 
 TEST(NumberText, SinglePrecision) {
@@ -107,3 +109,5 @@ TEST(NumberText, RoundHalfEven) {
 }
 
 }  // namespace
+
+}  // namespace number_text_test

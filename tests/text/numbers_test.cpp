@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+namespace numbers_test {
+
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -49,3 +51,5 @@ TEST(Numbers, CheckedAndSaturatingConversions) {
 }
 
 }  // namespace
+
+}  // namespace numbers_test

@@ -4,6 +4,8 @@
 
 #include "text/strings.hpp"
 
+namespace print_line_test {
+
 namespace {
 
 using text::PrintLine;
@@ -56,3 +58,5 @@ TEST(Strings, TrimPadAndCase) {
 }
 
 }  // namespace
+
+}  // namespace print_line_test

@@ -4,6 +4,8 @@
 
 #include "text/cp850.hpp"
 
+namespace upper_test {
+
 namespace {
 
 TEST(Upper, NamedLettersBecomeTheirCapitals) {
@@ -40,3 +42,5 @@ TEST(Upper, AgreesWithUnicodeForEveryByte) {
 }
 
 }  // namespace
+
+}  // namespace upper_test
