@@ -14,6 +14,14 @@
 #include "text/strings.hpp"
 
 namespace screens {
+
+using records::chart_file_name;
+using records::chart_grid_size;
+using records::ChartFile;
+using records::ChartLookup;
+using records::ChartPageEntry;
+using records::ConstChartPage;
+
 namespace {
 
 constexpr int kCyan = 3;
@@ -119,7 +127,7 @@ void ChartViewer::close_viewer() {
 }
 
 void ChartViewer::load_chart(const std::string& name) {
-  chart_ = Chart{};
+  chart_ = records::Chart{};
   if (!core_.directory.file_exists(chart_file_name)) return close_viewer();
   std::string digits;
   for (int r = 1; r <= chart_grid_size; ++r) {
@@ -128,7 +136,7 @@ void ChartViewer::load_chart(const std::string& name) {
   }
   form13.Label2->caption = digits;
   ChartFile file(core_.directory.resolve_inside(chart_file_name));
-  switch (file.load(chart_index_name(name), chart_)) {
+  switch (file.load(records::chart_index_name(name), chart_)) {
     case ChartLookup::found:
       chart_column_ = 0;
       chart_row_ = 0;

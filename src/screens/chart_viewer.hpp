@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/form.hpp"
-#include "screens/chart_file.hpp"
+#include "records/chart_file.hpp"
 
 namespace core {
 struct Core;
@@ -56,7 +56,7 @@ class ChartViewer {
 
   int chart_column() const { return chart_column_; }
   int chart_row() const { return chart_row_; }
-  const Chart& chart() const { return chart_; }
+  const records::Chart& chart() const { return chart_; }
 
   Form13 form13;
 
@@ -71,7 +71,7 @@ class ChartViewer {
 
   core::Core& core_;
   Signal signal_ = Signal::none;
-  Chart chart_;
+  records::Chart chart_;
   int chart_column_ = 0;
   int chart_row_ = 0;
   bool open_ = false;

@@ -15,10 +15,19 @@
 #include "os/posix_file.hpp"
 #include "os/replace_file.hpp"
 #include "reader/reader_window.hpp"
-#include "search/figure_file.hpp"
+#include "records/figure_file.hpp"
 #include "text/number_text.hpp"
 
 namespace search {
+
+using records::figure_line_width;
+using records::figure_max_lines;
+using records::FigureDirective;
+using records::is_figure_header;
+using records::is_rewritten_header_line;
+using records::LineReader;
+using records::parse_directive;
+
 namespace {
 
 constexpr char kMarker = static_cast<char>(16);

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/chart_file.hpp"
+#include "records/chart_file.hpp"
 #include "screens/chart_viewer.hpp"
 #include "support/book_builder.hpp"
+#include "support/chart_builder.hpp"
 #include "support/scripted_reader.hpp"
 #include "support/text_helpers.hpp"
 #include "text/strings.hpp"
@@ -23,52 +24,12 @@ namespace {
 
 using text::trim;
 
-struct PageSpec {
-  float cell = 1;
-  std::int16_t x = 0, y = 0;  // the page's mark in the navigator
-  std::string line = {};      // line 1
-  std::int16_t content = -1;
-  float own = 0;    // own_record (the first page's checks it)
-  float extra = 0;  // extra_pages (likewise)
-};
+using PageSpec = ChartPageSpec;
 
-records::PageBuffer chart_page(const PageSpec& p) {
-  records::PageBuffer buffer{};
-  screens::ChartPage page(buffer);
-  records::PageRecord(buffer).clear_lines();
-  page.set_data_version(2);
-  page.set_own_record(p.own);
-  page.set_extra_pages(p.extra);
-  page.set_content_flag(p.content);
-  page.set_chart_title("Title " + p.line.substr(0, 3));
-  page.set_cell_number(p.cell);
-  page.set_marker_x(p.x);
-  page.set_marker_y(p.y);
-  page.set_line(1, p.line);
-  page.set_chart_caption("  Caption  ");
-  return buffer;
-}
-
-std::string single(float v) {
-  unsigned char b[4];
-  records::put_single(b, v);
-  return std::string(reinterpret_cast<const char*>(b), 4);
-}
-
-// The pages, then the index entries (first page, name), then the record that points at the
-// first of them; `pointer` replaces that record's number when given.
 std::string master_crt(const std::vector<PageSpec>& pages,
                        const std::vector<std::pair<float, std::string>>& index,
                        std::optional<float> pointer = {}) {
-  std::string out;
-  for (const PageSpec& p : pages) {
-    records::PageBuffer b = chart_page(p);
-    out.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  auto first_index = static_cast<float>(out.size() / 12 + 1);
-  for (const auto& [start, name] : index) out += single(start) + pad(name, 8);
-  out += single(pointer.value_or(first_index)) + std::string(8, ' ');
-  return out;
+  return chart_file_bytes(pages, index, pointer);
 }
 
 // One chart VABC of four pages in cells 1, 12, 45 (no content) and 100; a fifth page in the

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "companions_to_source.hpp"
 #include "os/failure.hpp"
 #include "page_source.hpp"
 #include "records/book_records.hpp"
@@ -146,6 +147,9 @@ class SourceMaker {
         if (auto problems = page(pages.page(), p, page_count, label); !problems.empty())
           return problems;
     }
+    // The figures and charts the links reach, after the last chapter.
+    out_ = linked_.blocks(path.parent_path(), head_.file_name, result_.notes);
+    emit_skeleton();
     return skeleton_.finish(head_, titles);
   }
 
@@ -168,6 +172,7 @@ class SourceMaker {
   std::vector<std::string> page(records::PageRecordBytes bytes, std::int32_t p,
                                 std::int32_t page_count, const std::string& label) {
     ++result_.pages;
+    linked_.add_page(bytes);
     std::string head = p > 0 ? "\n" : "";
     std::string tag(records::trim_blanks(records::ConstPageRecord(bytes).page_tag()));
     if (!tag.empty() && plain_text(tag, tag_)) head += "@tag " + tag_ + "\n";
@@ -212,6 +217,7 @@ class SourceMaker {
   BookHead head_;
   Skeleton skeleton_;
   PageProbe probe_;
+  LinkedCompanions linked_;
   std::string out_;
   std::string tag_;
   int line_ = 1;  // the number of the source's next line

@@ -20,6 +20,7 @@ struct BookToSource {
   bool ok = false;
   std::string source;               // UTF-8; only from the form without a writer
   std::vector<std::string> errors;  // why no source could be made
+  std::vector<std::string> notes;   // what the source leaves out beside the book, and why
   int pages = 0;
   int verbatim_pages = 0;
 };

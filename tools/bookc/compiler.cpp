@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "chapter_lines.hpp"
+#include "chart_output.hpp"
 #include "os/directory.hpp"
 #include "os/failure.hpp"
 #include "records/book_writer.hpp"
+#include "records/chart_file.hpp"
 #include "records/location_record.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
@@ -161,6 +163,11 @@ CompileResult finish_compiled(const BookSource& source, const CompileOptions& op
       }
       if (!result.errors.empty()) return result;
     }
+    // The charts of other books in master.crt stay; one of them under a name of the source is
+    // in the way.
+    label = records::chart_file_name;
+    ChartFileUpdate charts(dir, source, options.source.string(), result.errors);
+    if (!result.errors.empty()) return result;
 
     std::vector<records::LocationBuffer> flags;
     for (const SourceTarget& target : source.targets)
@@ -196,6 +203,16 @@ CompileResult finish_compiled(const BookSource& source, const CompileOptions& op
       label = name;
       records::write_footnote_file(dir / name, result.total_pages);
       result.written.push_back(name);
+    }
+    for (const SourceFigure& figure : source.figures) {
+      label = figure.name;
+      write_figure_file(dir, figure);
+      result.written.push_back(figure.name);
+    }
+    if (charts.needed()) {
+      label = charts.file_name();
+      charts.write();
+      result.written.push_back(label);
     }
 
     label = source.file_name;

@@ -61,6 +61,8 @@ int write_source(const std::string& book, const std::string* output, bool quiet)
     std::cerr << out.failure() << "\n";
     return 1;
   }
+  if (!quiet)
+    for (const std::string& note : made.notes) std::cerr << book << ": " << note << "\n";
   if (output != nullptr && !quiet)
     std::cout << book << ": " << *output << ", " << made.pages
               << (made.pages == 1 ? " page, " : " pages, ") << made.verbatim_pages

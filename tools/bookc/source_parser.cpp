@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "companion_blocks.hpp"
 #include "input_file.hpp"
 #include "records/book_writer.hpp"
 #include "os/names.hpp"
@@ -352,7 +353,8 @@ class Parser : public LineFlow {
         base_dir_(std::move(base_dir)),
         diagnostics_(diagnostics),
         pages_(pages),
-        converter_(diagnostics, file_, options.replace_unknown, false) {}
+        converter_(diagnostics, file_, options.replace_unknown, false),
+        companions_(diagnostics, file_, options.replace_unknown) {}
 
   void line(std::string_view raw, int number) {
     line_ = number;
@@ -375,6 +377,9 @@ class Parser : public LineFlow {
       case Block::comment:
         text_line(raw, comment_paragraph_, *comment_flow_);
         break;
+      case Block::companion:
+        companions_.line(raw, line_);
+        break;
       case Block::none:
         if (!in_chapter()) {
           if (!trim_space(raw).empty()) error("text before the first @chapter");
@@ -390,6 +395,7 @@ class Parser : public LineFlow {
     if (block_ == Block::comment) error_at(block_line_, "@comment is not closed with @end");
     if (block_ == Block::comment) end_comment();
     block_ = Block::none;
+    companions_.finish(book_);
     end_chapter();
     if (book_.file_name.empty()) error_at(0, "no @book line names the book file");
     if (book_.title.empty()) error_at(0, "no @title line gives the book title");
@@ -443,7 +449,7 @@ class Parser : public LineFlow {
   void place_blank() override { pending_blank_ = true; }
 
  private:
-  enum class Block { none, verbatim, comment };
+  enum class Block { none, verbatim, comment, companion };
 
   void error(std::string message) { error_at(line_, std::move(message)); }
   void error_at(int line, std::string message) {
@@ -688,6 +694,17 @@ class Parser : public LineFlow {
       }
       return;
     }
+    if (block_ == Block::companion) {
+      companions_.directive(name, arg, line_);
+      if (!companions_.open()) block_ = Block::none;
+      return;
+    }
+    if (CompanionBlocks::begins_block(name)) {
+      if (in_chapter()) flush_paragraph();
+      companions_.begin(name, arg, line_);
+      block_ = Block::companion;
+      return;
+    }
     if (name == "book") return header_book(arg);
     if (name == "title") return header_title(arg);
     if (name == "titleline") return header_title_line(arg);
@@ -700,6 +717,7 @@ class Parser : public LineFlow {
     }
     if (name == "chapter") return chapter(arg);
     if (name == "end") return error("@end without @verbatim or @comment");
+    if (name == "cell") return error("@cell belongs inside @chart ... @end");
 
     if (!in_chapter())
       return error("@" + std::string(name) + " before the first @chapter" +
@@ -911,6 +929,7 @@ class Parser : public LineFlow {
   Diagnostics& diagnostics_;
   PageSink& pages_;
   Converter converter_;
+  CompanionBlocks companions_;
   int line_ = 0;
 
   BookSource book_;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chart_blocks.hpp"
+#include "figure_blocks.hpp"
 #include "records/book_records.hpp"
 
 namespace bookc {
@@ -81,6 +83,8 @@ struct BookSource {
   std::vector<SourceChapter> chapters;
   std::vector<SourceTarget> targets;
   std::vector<SourceComment> comments;
+  std::vector<SourceFigure> figures;  // @figure blocks
+  std::vector<SourceChart> charts;    // @chart blocks
 
   std::string chapter_codes() const;
   std::int32_t total_pages() const;

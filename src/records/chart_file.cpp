@@ -1,4 +1,4 @@
-#include "screens/chart_file.hpp"
+#include "records/chart_file.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
-namespace screens {
+namespace records {
 namespace {
 
 constexpr std::size_t kIndexBlockRecords = 4096;
@@ -23,17 +23,18 @@ std::string chart_index_name(std::string_view name) {
 }
 
 ChartFile::ChartFile(const std::filesystem::path& path)
-    : path_(path), pages_(path, records::page_record_size, os::RecordFile::Access::read) {}
+    : path_(path), pages_(path, page_record_size, os::RecordFile::Access::read) {}
 
-void ChartFile::read_page(std::int64_t n, records::PageBuffer& page) const { pages_.read(n, page); }
+void ChartFile::read_page(std::int64_t n, PageBuffer& page) const { pages_.read(n, page); }
 
-std::optional<float> ChartFile::find_in_index(const std::string& upper_name) const {
+template <typename Take>
+bool ChartFile::walk_index(Take take) const {
   auto length = static_cast<std::uint64_t>(pages_.length());
   // The last index record: the file's length in 12-byte records, rounded; a part record at
   // the end reads as if filled with zeros.
   std::optional<std::int32_t> last =
       text::checked_int(static_cast<double>(length) / chart_index_record_size);
-  if (!last || *last < 1) return std::nullopt;
+  if (!last || *last < 1) return false;
   os::FileDescriptor fd = os::open_file(path_, os::OpenMode::read);
   auto read_index = [&](std::int64_t first, std::int64_t count, std::vector<unsigned char>& out) {
     out.assign(static_cast<std::size_t>(count) * chart_index_record_size, 0);
@@ -42,33 +43,54 @@ std::optional<float> ChartFile::find_in_index(const std::string& upper_name) con
   };
   std::vector<unsigned char> block;
   read_index(*last, 1, block);
-  float start = records::get_single(block.data());
+  float start = get_single(block.data());
   // The first index record: 0 counts as 1; one outside the file means there is no index.
   std::optional<std::int32_t> first = text::checked_int(std::floor(start));
-  if (!first || *first < 0 || *first > *last) return std::nullopt;
+  if (!first || *first < 0 || *first > *last) return false;
   std::int64_t from = std::max<std::int64_t>(1, *first);
   for (std::int64_t at = from; at <= *last; at += static_cast<std::int64_t>(kIndexBlockRecords)) {
     std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(kIndexBlockRecords), *last - at + 1);
     read_index(at, count, block);
     for (std::int64_t i = 0; i < count; ++i) {
       const unsigned char* record = block.data() + i * static_cast<std::int64_t>(chart_index_record_size);
-      std::string stored(reinterpret_cast<const char*>(record + 4), 8);
-      if (text::upper(text::rtrim(stored)) == upper_name) return records::get_single(record);
+      ChartIndexEntry entry{get_single(record), std::string(reinterpret_cast<const char*>(record + 4), 8)};
+      if (take(entry, at + i == *last)) return true;
     }
   }
-  return std::nullopt;
+  return true;
+}
+
+std::optional<std::vector<ChartIndexEntry>> ChartFile::index_entries() const {
+  std::vector<ChartIndexEntry> entries;
+  bool indexed = walk_index([&](ChartIndexEntry& entry, bool last) {
+    if (!last) entries.push_back(std::move(entry));
+    return false;
+  });
+  if (!indexed) return std::nullopt;
+  return entries;
 }
 
 ChartLookup ChartFile::load(std::string_view name, Chart& chart) const {
   chart = Chart{};
-  std::optional<float> start = find_in_index(text::upper(text::rtrim(name)));
+  const std::string upper_name = text::upper(text::rtrim(name));
+  std::optional<float> start;
+  walk_index([&](const ChartIndexEntry& entry, bool) {
+    if (text::upper(text::rtrim(entry.name)) != upper_name) return false;
+    start = entry.start;
+    return true;
+  });
   if (!start) return ChartLookup::not_listed;
-  float first = *start == 0 ? 1.0f : *start;
+  return load_at(*start, chart);
+}
+
+ChartLookup ChartFile::load_at(float start, Chart& chart) const {
+  chart = Chart{};
+  float first = start == 0 ? 1.0f : start;
   std::int64_t count = page_record_count();
   if (!(first >= 1 && first <= static_cast<double>(count) && first == std::floor(first)))
     return ChartLookup::bad_start;
   chart.first_record = static_cast<std::int64_t>(first);
-  records::PageBuffer page{};
+  PageBuffer page{};
   read_page(chart.first_record, page);
   ConstChartPage first_page(page);
   if (first_page.own_record() != first) return ChartLookup::bad_start;
@@ -86,4 +108,4 @@ ChartLookup ChartFile::load(std::string_view name, Chart& chart) const {
   return ChartLookup::found;
 }
 
-}  // namespace screens
+}  // namespace records

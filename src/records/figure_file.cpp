@@ -1,10 +1,10 @@
-#include "search/figure_file.hpp"
+#include "records/figure_file.hpp"
 
 #include "text/number_text.hpp"
 #include "text/strings.hpp"
 #include "text/upper.hpp"
 
-namespace search {
+namespace records {
 namespace {
 
 constexpr char kMarker = static_cast<char>(16);
@@ -68,4 +68,4 @@ bool is_rewritten_header_line(std::string_view line) {
          line[1] == kMarker;
 }
 
-}  // namespace search
+}  // namespace records

@@ -7,6 +7,9 @@
 //
 // The file comes from outside: every number read from it is checked against what the file
 // holds before it is used, and a chart keeps at most the 100 pages its grid has cells for.
+//
+// The chart viewer reads the file; the book compiler writes it and reads the charts of other
+// books it keeps there.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +21,7 @@
 #include "os/record_file.hpp"
 #include "records/book_records.hpp"
 
-namespace screens {
+namespace records {
 
 inline constexpr const char* chart_file_name = "master.crt";
 inline constexpr std::size_t chart_index_record_size = 12;
@@ -27,15 +30,16 @@ inline constexpr int chart_cells = chart_grid_size * chart_grid_size;
 
 // A chart page: the page record layout with the chart's own fields.
 template <typename Byte>
-class BasicChartPage : public records::RecordView<Byte, records::page_record_size> {
-  using Base = records::RecordView<Byte, records::page_record_size>;
+class BasicChartPage : public RecordView<Byte, page_record_size> {
+  using Base = RecordView<Byte, page_record_size>;
 
  public:
   static constexpr std::size_t data_version_offset = 0, own_record_offset = 4,
                                extra_pages_offset = 8, content_flag_offset = 12,
                                chart_title_offset = 16, chart_title_size = 12,
                                cell_number_offset = 42, marker_x_offset = 56,
-                               marker_y_offset = 70, lines_offset = 98,
+                               marker_y_offset = 70, owner_offset = 86, owner_size = 12,
+                               lines_offset = 98,
                                chart_caption_offset = 1178, chart_caption_size = 20;
 
   using Base::Base;
@@ -53,8 +57,16 @@ class BasicChartPage : public records::RecordView<Byte, records::page_record_siz
   // This page's mark in the navigator.
   std::int16_t marker_x() const { return short_at(marker_x_offset); }
   std::int16_t marker_y() const { return short_at(marker_y_offset); }
+  // The book the chart belongs to, in the page tag's place (which the viewer does not read):
+  // the book compiler marks the pages of the charts it writes with the book's file name. Empty
+  // when the field holds no book file name (a chart made elsewhere).
+  std::string_view owner() const {
+    std::string_view field = this->text_at(owner_offset, owner_size);
+    field = trim_blanks(field.substr(0, field.find('\0')));
+    return is_book_file_name(field) ? field : std::string_view{};
+  }
   std::string_view line(int k) const {
-    return this->text_at(records::ConstPageRecord::line_offset(k), records::line_width);
+    return this->text_at(ConstPageRecord::line_offset(k), line_width);
   }
   std::string_view chart_caption() const {
     return this->text_at(chart_caption_offset, chart_caption_size);
@@ -70,8 +82,9 @@ class BasicChartPage : public records::RecordView<Byte, records::page_record_siz
   void set_cell_number(float v) const { this->set_single_at(cell_number_offset, v); }
   void set_marker_x(std::int16_t v) const { set_short_at(marker_x_offset, v); }
   void set_marker_y(std::int16_t v) const { set_short_at(marker_y_offset, v); }
+  void set_owner(std::string_view v) const { this->set_text_at(owner_offset, owner_size, v); }
   void set_line(int k, std::string_view v) const {
-    this->set_text_at(records::ConstPageRecord::line_offset(k), records::line_width, v);
+    this->set_text_at(ConstPageRecord::line_offset(k), line_width, v);
   }
   void set_chart_caption(std::string_view v) const {
     this->set_text_at(chart_caption_offset, chart_caption_size, v);
@@ -113,6 +126,12 @@ enum class ChartLookup {
   bad_start,   // listed, but its first page lies outside the file or does not name itself
 };
 
+// An entry of the index: the chart's first page record as stored and its name (blank-padded).
+struct ChartIndexEntry {
+  float start = 0;
+  std::string name;
+};
+
 class ChartFile {
  public:
   explicit ChartFile(const std::filesystem::path& path);
@@ -120,14 +139,22 @@ class ChartFile {
   // Looks the chart up by name (compared in upper case, trailing blanks removed on both sides)
   // in the index, from its first record to the last record of the file, and reads its pages.
   ChartLookup load(std::string_view name, Chart& chart) const;
+  // Reads the chart whose index entry gives `start` as its first page.
+  ChartLookup load_at(float start, Chart& chart) const;
+
+  // The entries of the index in their order, without the last record of the file (the one that
+  // tells where the index begins); nothing when the file has no index.
+  std::optional<std::vector<ChartIndexEntry>> index_entries() const;
 
   std::int64_t page_record_count() const { return pages_.record_count(); }
   // Page record n into `page`; beyond the file's end it reads as zeros.
-  void read_page(std::int64_t n, records::PageBuffer& page) const;
+  void read_page(std::int64_t n, PageBuffer& page) const;
 
  private:
-  // The chart_start of the first index entry named `upper_name`.
-  std::optional<float> find_in_index(const std::string& upper_name) const;
+  // Hands each index record, from the first to the last record of the file, to `take` until it
+  // gives true; false when the file has no index.
+  template <typename Take>
+  bool walk_index(Take take) const;
   std::filesystem::path path_;
   os::RecordFile pages_;
 };
@@ -136,4 +163,4 @@ class ChartFile {
 // "V" put in front unless it begins with one (in either case).
 std::string chart_index_name(std::string_view name);
 
-}  // namespace screens
+}  // namespace records

@@ -5,6 +5,9 @@
 //
 // The file is read through a fixed buffer and every line is kept only up to the 80 characters
 // the window can show, so a file of any size or content costs the same small memory.
+//
+// The figure viewer reads these files; the book compiler writes them from a book source and
+// reads them back for the source of a book.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,7 +17,7 @@
 
 #include "os/posix_file.hpp"
 
-namespace search {
+namespace records {
 
 // Reads a file line by line (CR LF, LF or a lone CR), each line cut to `keep` bytes, and tells
 // where each line began in the file.
@@ -53,4 +56,4 @@ std::optional<FigureDirective> parse_directive(std::string_view line);
 // character 16, compared exactly.
 bool is_rewritten_header_line(std::string_view line);
 
-}  // namespace search
+}  // namespace records
