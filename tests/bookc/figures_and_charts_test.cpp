@@ -21,6 +21,8 @@
 #include "support/text_helpers.hpp"
 #include "text/strings.hpp"
 
+namespace figures_and_charts_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,3 +390,5 @@ TEST(FiguresAndCharts, TheSourceOfALibraryMadeElsewhere) {
   EXPECT_EQ(chart_as_shown(again / "master.crt", "tides").size(), 2u);
   EXPECT_EQ(chart_as_shown(again / "master.crt", "other"), std::vector<std::string>{});
 }
+
+}  // namespace figures_and_charts_test

@@ -13,6 +13,8 @@
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
+namespace chart_link_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -86,3 +88,5 @@ TEST(ChartLinkTerminal, TheGuidesChartOpensFromItsLink) {
   ASSERT_TRUE(t.wait_for_text(link)) << t.last_screen();
   ASSERT_TRUE(testing_support::quits_with_q(t));
 }
+
+}  // namespace chart_link_test
