@@ -168,9 +168,20 @@ BookLayout write_book(const std::filesystem::path& path, const BookDescription& 
 // Companions
 
 void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages) {
+  write_footnote_file(path, total_pages, {});
+}
+
+void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages,
+                         std::span<const FootnotePage> footnotes) {
+  static_assert(sizeof(FootnotePage::record) == footnote_record_size);
   os::ReplaceFile file(path);
   records::FootnoteBuffer blank = records::blank_footnote();
   for (std::int32_t n = 0; n < total_pages; ++n) file.write(blank.data(), blank.size());
+  for (const FootnotePage& note : footnotes) {
+    if (note.page_index < 1 || note.page_index > total_pages) throw os::Failure(63);
+    file.write_at(static_cast<std::uint64_t>(note.page_index - 1) * footnote_record_size,
+                  note.record.data(), note.record.size());
+  }
   file.commit();
 }
 

@@ -10,6 +10,7 @@
 //
 // Every file is written through os::ReplaceFile: under a temporary name beside its final one,
 // renamed into place when complete, so a failure never leaves a half-written book or companion.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -132,6 +133,16 @@ BookLayout write_book(const std::filesystem::path& path, const BookDescription& 
 
 // An empty footnote file: total_pages records with stamp 0 and two blank lines.
 void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages);
+
+// One footnote: the record for the book page whose book_page_index is `page_index`.
+struct FootnotePage {
+  std::int32_t page_index = 0;
+  std::array<unsigned char, 124> record{};  // a footnote record
+};
+
+// A footnote file of total_pages records: the given footnotes, every other record empty.
+void write_footnote_file(const std::filesystem::path& path, std::int32_t total_pages,
+                         std::span<const FootnotePage> footnotes);
 
 // One comment page: the comment for the book page in page record `page_record`.
 struct CommentPage {

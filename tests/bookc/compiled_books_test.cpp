@@ -85,7 +85,8 @@ TEST(CompiledBooks, AreTheBytesKeptBesideTheirSources) {
     std::string source;
     bool comments;  // --comments
   };
-  for (const Case& c : {Case{"every_directive", false}, Case{"dated", true}}) {
+  for (const Case& c :
+       {Case{"every_directive", false}, Case{"dated", false}, Case{"dated", true}}) {
     SCOPED_TRACE(c.source);
     bookc::CompileOptions options;
     options.source = kCompiled / (c.source + ".book");

@@ -371,14 +371,16 @@ TEST(FiguresAndCharts, TheSourceOfALibraryMadeElsewhere) {
 
   bookc::BookToSource made = bookc::book_to_source(library / "DATA.ELS");
   ASSERT_TRUE(made.ok) << joined(made.errors);
+  // Each note names the book, as the notes on the book's own records do.
+  const std::string named = (library / "DATA.ELS").string() + ": ";
   EXPECT_EQ(made.notes,
             (std::vector<std::string>{
-                "the figure FTALL is left out of the source: it has more lines than the figure "
+                named + "the figure FTALL is left out of the source: it has more lines than the figure "
                 "viewer shows",
-                "the chart VEMPTY is left out of the source: page 1 holds what a source does not "
+                named + "the chart VEMPTY is left out of the source: page 1 holds what a source does not "
                 "give (a page without content, another title, a navigator mark away from its "
                 "cell or another data version)",
-                "the chart VNONE is left out of the source: it has no pages"}));
+                named + "the chart VNONE is left out of the source: it has no pages"}));
   EXPECT_EQ(made.source.find("VOTHER"), std::string::npos) << made.source;
   ASSERT_TRUE(compile_text(again, "again.src", made.source, again.path()).ok) << made.source;
 

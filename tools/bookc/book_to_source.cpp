@@ -6,12 +6,17 @@
 #include <string_view>
 
 #include "companions_to_source.hpp"
+#include "book_companions.hpp"
+#include "book_layout.hpp"
 #include "os/failure.hpp"
+#include "page_maker.hpp"
 #include "page_source.hpp"
+#include "record_directives.hpp"
 #include "records/book_records.hpp"
 #include "records/chapter_walk.hpp"
 #include "records/page_scanner.hpp"
 #include "source_parser.hpp"
+#include "stub_output.hpp"
 #include "text/cp850.hpp"
 
 namespace bookc {
@@ -30,10 +35,14 @@ bool all_digits(std::string_view s) {
 struct BookHead {
   std::string file_name, title, title_line;
   std::vector<std::string> labels;  // the chapter list
+  std::string codes;                // as the trailer stores them, trimmed
+  std::string reserved_text;        // as stored
+  std::vector<records::DirectoryBuffer> chapters;  // the chapter records
 };
 
-// What the source says outside its pages (the header, the chapter lines, @empty), compiled
-// again: it must give the book's file name, title, title line, chapter list and chapter titles.
+// What the source says outside its pages (the header, the chapter lines and their
+// directives, @empty), compiled again: it must give the book's file name, title, title line,
+// chapter list, chapter codes as stored, reserved text and chapter records.
 class Skeleton {
  public:
   Skeleton() : parser_("source", ".", ParseOptions{}, diagnostics_, no_pages_) {}
@@ -51,19 +60,7 @@ class Skeleton {
   std::vector<std::string> finish(const BookHead& book, const std::vector<std::string>& titles) {
     BookSource again = parser_.finish();
     if (diagnostics_.has_errors()) return made_errors(diagnostics_);
-    auto count = static_cast<std::int32_t>(again.chapters.size());
-    std::string where;
-    if (book.file_name != again.file_name)
-      where = "the file name";
-    else if (book.title != again.title)
-      where = "the title";
-    else if (book.title_line != again.title_line)
-      where = "the title line";
-    else if (book.labels != records::chapter_list_labels(again.chapter_codes(), count))
-      where = "the chapter list";
-    for (std::size_t c = 0; where.empty() && c < titles.size() && c < again.chapters.size(); ++c)
-      if (titles[c] != records::trim_blanks(again.chapters[c].title))
-        where = "the title of chapter " + book.labels[c];
+    std::string where = difference(book, titles, again);
     if (where.empty()) return {};
     return {"the source made would change " + where};
   }
@@ -76,6 +73,30 @@ class Skeleton {
   }
 
  private:
+  static std::string difference(const BookHead& book, const std::vector<std::string>& titles,
+                                const BookSource& again) {
+    auto count = static_cast<std::int32_t>(again.chapters.size());
+    std::string reserved(records::TrailerRecord::reserved_text_size, ' ');
+    reserved.replace(0, std::min(reserved.size(), again.reserved_text.size()), again.reserved_text);
+    if (book.file_name != again.file_name) return "the file name";
+    if (book.title != again.title) return "the title";
+    if (book.title_line != again.title_line) return "the title line";
+    if (book.labels != records::chapter_list_labels(again.chapter_codes(), count))
+      return "the chapter list";
+    if (book.codes != again.chapter_codes()) return "the chapter codes";
+    if (book.reserved_text != reserved) return "the reserved text";
+    for (std::size_t c = 0; c < titles.size() && c < again.chapters.size(); ++c) {
+      const SourceChapter& chapter = again.chapters[c];
+      if (titles[c] != records::trim_blanks(chapter.title))
+        return "the title of chapter " + book.labels[c];
+      if (!differing_runs(book.chapters[c], chapter_record(chapter.title, chapter.fields),
+                          chapter_byte_ranges)
+               .empty())
+        return "the record of chapter " + book.labels[c];
+    }
+    return {};
+  }
+
   Diagnostics diagnostics_;
   DiscardPages no_pages_;
   SourceParser parser_;
@@ -94,17 +115,27 @@ std::string chapter_key(const std::string& label, std::int32_t& number,
   return key;
 }
 
+// The codes of the coded chapters in the chapter list's order ("APP" being AP), which a source
+// gives them in.
+std::string codes_in_list_order(const std::vector<std::string>& labels) {
+  std::string codes;
+  for (const std::string& label : labels)
+    if (!all_digits(label)) codes += label == "APP" ? "AP" : label;
+  return codes;
+}
+
 // Makes the source and hands it on a page at a time. Each page's source is compiled on its own
-// as it is made, as the first page of a chapter, and must give the page's lines back: prose
-// where the filling gives them back, else a verbatim block. That checks the whole source,
-// because every page's source begins where a fresh page begins: the one before it ended with
-// @page (a page that ends early), with its 18th line (a full one) or with its chapter, and the
-// blank line between the two is left out at the top of a page. What lies outside the pages is
-// compiled by the skeleton.
+// as it is made, as the first page of a chapter, and must give the page's record back, with its
+// comment, footnote and targets (PageMaker). That checks the whole source, because every page's
+// source begins where a fresh page begins: the one before it ended with @page (a page that
+// ends early), with its 18th line (a full one) or with its chapter, and the blank line between
+// the two is left out at the top of a page. What lies outside the pages is compiled by the
+// skeleton; what no source says is told as notes.
 class SourceMaker {
  public:
-  SourceMaker(const std::function<void(std::string_view)>& write, BookToSource& result)
-      : write_(write), result_(result) {}
+  SourceMaker(const std::function<void(std::string_view)>& write, StubOutput* stub,
+              BookToSource& result, SourceNotes& notes)
+      : write_(write), stub_(stub), result_(result), notes_(notes) {}
 
   // Why no source could be made; nothing when it was.
   std::vector<std::string> make(const std::filesystem::path& path) {
@@ -115,18 +146,29 @@ class SourceMaker {
     head_.file_name = trailer.file_name();
     head_.title = trailer.book_title();
     head_.title_line = trailer.title_line();
+    head_.codes = trailer.chapter_codes();
+    head_.reserved_text = trailer.reserved_text();
     records::DirectoryBuffer record{};
     records::ChapterWalk chapters(file, trailer, record, records::ChapterWalk::BeforeFile::failure);
     head_.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
-    if (auto problem = header()) return {*problem};
     if (head_.labels.size() != static_cast<std::size_t>(chapters.chapter_count()))
       return {"the chapter codes do not fit the number of chapters"};
+    const bool program_book = head_.file_name.rfind("READ", 0) == 0;
+    const std::uint64_t leading = program_book ? leading_bytes(trailer) : 0;
+    const records::BookLayout layout = records::plan_layout(chapters.chapter_count(), leading);
+    BookCompanions companions(path.parent_path(), head_.file_name, notes_);
+    if (auto problem = header(file, trailer, companions, leading)) return {*problem};
 
+    PageMaker pages_made(probe_, companions, defaults_, {head_.file_name, chapters.chapter_count()},
+                         notes_);
     records::PageScanner pages(path);
     std::set<std::string> codes;
     std::int32_t number = 0;
     std::string text;
     std::vector<std::string> titles;
+    std::vector<ChapterPlace> places;
+    PagePlace place;
+    std::int32_t compiled_before = layout.page_base;
     while (chapters.next()) {
       const std::string& label = head_.labels[static_cast<std::size_t>(chapters.position() - 1)];
       std::string key = chapter_key(label, number, codes);
@@ -134,27 +176,49 @@ class SourceMaker {
         return {"the chapter code \"" + text::cp850_to_utf8(label == "APP" ? "AP" : label) +
                 "\" cannot be written in a source"};
       const records::ConstChapterRecord chapter = chapters.chapter();
+      head_.chapters.push_back(record);
+      places.push_back({chapter.first_page_before(), chapter.last_page(), chapter.page_count()});
       titles.emplace_back(chapter.chapter_title());
       if (!plain_text(titles.back(), text))
         return {"the title of chapter " + label + " cannot be written in a source"};
       out_ = "\n@chapter " + key + (text.empty() ? "" : " " + text) + "\n";
+      out_ += chapter_field_lines(record, titles.back());
       const std::int32_t page_count = chapters.page_count();
       if (page_count == 0) out_ += "@empty\n";
       emit_skeleton();
+      place.chapter = chapters.position() - 1;
+      place.page_count = page_count;
+      place.label = label;
       std::int64_t first = static_cast<std::int64_t>(chapter.first_page_before()) + 1;
       pages.start(first, first + page_count - 1);
-      for (std::int32_t p = 0; pages.next(); ++p)
-        if (auto problems = page(pages.page(), p, page_count, label); !problems.empty())
-          return problems;
+      for (place.index = 0; pages.next(); ++place.index, ++place.position) {
+        place.page_record = pages.record();
+        place.page_index = pages.record() - trailer.page_base();
+        place.compiled_record = compiled_before + place.index + 1;
+        ++result_.pages;
+        linked_.add_page(pages.page());
+        PageMaker::Made made = pages_made.make(pages.page(), place, line_);
+        if (!made.errors.empty()) return made.errors;
+        if (made.verbatim) ++result_.verbatim_pages;
+        out_ = std::move(made.text);
+        emit();
+      }
+      compiled_before += page_count;
     }
     // The figures and charts the links reach, after the last chapter.
-    out_ = linked_.blocks(path.parent_path(), head_.file_name, result_.notes);
+    std::vector<std::string> left_out;
+    out_ = linked_.blocks(path.parent_path(), head_.file_name, left_out);
+    for (std::string& note : left_out) notes_.add(std::move(note));
     emit_skeleton();
+    companions.note_unplaced();
+    note_layout(file, trailer, head_.chapters, places, layout, notes_);
     return skeleton_.finish(head_, titles);
   }
 
  private:
-  std::optional<std::string> header() {
+  std::optional<std::string> header(const records::BookFile& file,
+                                    const records::ConstTrailerRecord& trailer,
+                                    const BookCompanions& companions, std::uint64_t leading) {
     std::string text;
     if (!is_book_file_name(head_.file_name))
       return "the name " + head_.file_name + " is not DATA.xxx or READxxxx.EXE";
@@ -164,42 +228,50 @@ class SourceMaker {
     out_ += "@title " + text + "\n";
     if (!plain_text(head_.title_line, text)) return "the title line cannot be written in a source";
     out_ += "@titleline " + text + "\n";
+    std::optional<std::string> trailer_text =
+        trailer_lines(trailer, codes_in_list_order(head_.labels));
+    if (!trailer_text) return "the chapter codes cannot be written in a source";
+    out_ += *trailer_text;
+    if (companions.has_comment_file()) out_ += "@comments\n";
+    if (companions.has_footnote_file()) out_ += "@footnotes\n";
+    if (trailer.total_pages() > 0) {
+      records::PageBuffer first{};
+      file.read_page_record(static_cast<std::int64_t>(trailer.page_base()) + 1, first);
+      PageDefaultLines defaults = page_default_lines(first);
+      defaults_ = defaults.defaults;
+      out_ += defaults.lines;
+      probe_.page_defaults(defaults.lines);
+    }
     emit_skeleton();
+    if (leading > 0)
+      program_part(file, leading);
+    else if (trailer.chapter_base() > 1)
+      notes_.add("the " + std::to_string((trailer.chapter_base() - 1) * 200) +
+                 " bytes in front of the chapter records: not carried (only a READxxxx.EXE book " +
+                 "holds a program part)");
     return std::nullopt;
   }
 
-  // The source of page p (from 0) of a chapter of page_count pages, checked.
-  std::vector<std::string> page(records::PageRecordBytes bytes, std::int32_t p,
-                                std::int32_t page_count, const std::string& label) {
-    ++result_.pages;
-    linked_.add_page(bytes);
-    std::string head = p > 0 ? "\n" : "";
-    std::string tag(records::trim_blanks(records::ConstPageRecord(bytes).page_tag()));
-    if (!tag.empty() && plain_text(tag, tag_)) head += "@tag " + tag_ + "\n";
-    PageLines lines = page_lines(bytes);
-    std::size_t n = content_lines(lines);
-    // A page that ends early ends by a page break; a full one by itself.
-    const char* tail = n < lines.size() && p + 1 < page_count ? "@page\n" : "";
-    records::PageBuffer again;
-    if (could_be_prose(lines, n)) {
-      out_ = head;
-      append_paragraphs(out_, lines, n);
-      out_ += tail;
-      if (probe_.compile(out_, line_, again) && page_lines(again) == lines) {
-        emit();
-        return {};
-      }
+  // The bytes in front of the chapter records of a READxxxx.EXE book go to the stub file,
+  // which @stub names (the skeleton, which reads no files, does not follow that line).
+  void program_part(const records::BookFile& file, std::uint64_t leading) {
+    if (stub_ == nullptr || leading > max_stub_bytes) {
+      notes_.add("the program part (" + std::to_string(leading) + " bytes in front of the " +
+                 "chapter records) is not carried" +
+                 (stub_ == nullptr ? ": give -o FILE to have it written beside the source"
+                                   : ": it is larger than a stub may be"));
+      return;
     }
-    ++result_.verbatim_pages;
-    out_ = head;
-    append_verbatim(out_, lines, n);
-    out_ += tail;
-    if (!probe_.compile(out_, line_, again)) return Skeleton::made_errors(probe_.diagnostics());
-    if (page_lines(again) != lines)
-      return {"the source made would change page " + std::to_string(p + 1) + " of chapter " +
-              label};
+    std::vector<unsigned char> block(64 * records::page_record_size);
+    for (std::uint64_t at = 0; at < leading;) {
+      std::uint64_t n = std::min<std::uint64_t>(block.size(), leading - at);
+      file.read_directory_run(static_cast<std::int64_t>(at / records::directory_record_size) + 1,
+                              std::span(block.data(), static_cast<std::size_t>(n)));
+      stub_->write(std::span(block.data(), static_cast<std::size_t>(n)));
+      at += n;
+    }
+    out_ = "@stub " + stub_->reference() + "\n";
     emit();
-    return {};
   }
 
   void emit() {
@@ -213,28 +285,31 @@ class SourceMaker {
   }
 
   const std::function<void(std::string_view)>& write_;
+  StubOutput* stub_;
   BookToSource& result_;
+  SourceNotes& notes_;
   BookHead head_;
   Skeleton skeleton_;
   PageProbe probe_;
   LinkedCompanions linked_;
+  PageDefaults defaults_;
   std::string out_;
-  std::string tag_;
   int line_ = 1;  // the number of the source's next line
 };
 
 }  // namespace
 
 BookToSource book_to_source(const std::filesystem::path& path,
-                            const std::function<void(std::string_view)>& write) {
+                            const std::function<void(std::string_view)>& write, StubOutput* stub) {
   BookToSource result;
+  SourceNotes notes;
   std::vector<std::string> problems;
   try {
     records::BookCheck check = records::check_book(path.parent_path(), path.filename().string());
     if (!check.is_book()) {
       problems.push_back("not a book: " + text::cp850_to_utf8(records::describe(check)));
     } else {
-      SourceMaker maker(write, result);
+      SourceMaker maker(write, stub, result, notes);
       problems = maker.make(path);
     }
   } catch (const os::Failure& failure) {
@@ -243,6 +318,9 @@ BookToSource book_to_source(const std::filesystem::path& path,
   for (const std::string& problem : problems)
     result.errors.push_back(path.string() + ": " + problem);
   result.ok = problems.empty();
+  if (result.ok)
+    for (const std::string& note : notes.lines())
+      result.notes.push_back(path.string() + ": " + note);
   return result;
 }
 

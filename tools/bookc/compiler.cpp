@@ -7,13 +7,13 @@
 
 #include "chapter_lines.hpp"
 #include "chart_output.hpp"
+#include "companion_records.hpp"
 #include "os/directory.hpp"
 #include "os/failure.hpp"
 #include "records/book_writer.hpp"
 #include "records/chart_file.hpp"
 #include "records/location_record.hpp"
 #include "text/strings.hpp"
-#include "text/upper.hpp"
 
 namespace bookc {
 
@@ -24,20 +24,11 @@ struct Placed {
 };
 
 records::LocationBuffer location_of(const SourceTarget& target, const BookSource& source,
-                                        const Placed& placed) {
-  records::LocationBuffer buffer = records::blank_location();
-  records::LocationRecord record(buffer);
+                                    const Placed& placed) {
   auto chapter = static_cast<std::size_t>(target.chapter);
-  if (target.number == 0) record.set_name(text::upper(target.name));
-  record.set_book_file(source.file_name);
-  record.set_chapter_number(static_cast<float>(target.chapter + 1));
-  record.set_chapter_index(static_cast<float>(target.chapter));
-  record.set_page_index(static_cast<float>(target.page));
-  record.set_page_record(static_cast<float>(placed.first_page_before[chapter] + target.page + 1));
-  record.set_line_marker(static_cast<float>(target.line));
-  record.set_chapter_scroll_value(static_cast<float>(target.chapter + 1));
-  record.set_chapter_scroll_max(static_cast<float>(source.chapters.size()));
-  return buffer;
+  return target_location(target, source.file_name,
+                         static_cast<std::int32_t>(source.chapters.size()),
+                         placed.first_page_before[chapter] + target.page + 1);
 }
 
 std::string cannot_write(const std::filesystem::path& file, const std::string& why) {
@@ -57,7 +48,7 @@ class BookOutput : public PageSink {
 
   void begin_chapter(const BookSource& book, const SourceChapter& chapter) override {
     if (!started_) start(book);
-    write([&] { writer_->begin_chapter(chapter.title); });
+    write([&] { writer_->begin_chapter(chapter_record(chapter.title, chapter.fields)); });
   }
 
   void add_page(const records::PageBuffer& page) override {
@@ -192,16 +183,23 @@ CompileResult finish_compiled(const BookSource& source, const CompileOptions& op
       records::write_location_file(os::Directory(dir).resolve_inside("index.hyp"), index);
       result.written.push_back("index.hyp");
     }
-    if (!comments.empty() || options.comments) {
+    std::vector<records::FootnotePage> footnotes;
+    for (const SourceFootnote& note : source.page_footnotes) {
+      auto chapter = static_cast<std::size_t>(note.chapter);
+      footnotes.push_back({placed.first_page_before[chapter] - layout.page_base + note.page + 1,
+                           footnote_record(note)});
+    }
+
+    if (!comments.empty() || options.comments || source.comment_file) {
       std::string name = records::companion_name(source.file_name, "CMT");
       label = name;
       records::write_comment_file(dir / name, layout.page_base + result.total_pages, comments);
       result.written.push_back(name);
     }
-    if (source.footnotes || options.footnotes) {
+    if (source.footnotes || options.footnotes || !footnotes.empty()) {
       std::string name = records::companion_name(source.file_name, "FOT");
       label = name;
-      records::write_footnote_file(dir / name, result.total_pages);
+      records::write_footnote_file(dir / name, result.total_pages, footnotes);
       result.written.push_back(name);
     }
     for (const SourceFigure& figure : source.figures) {
@@ -221,6 +219,7 @@ CompileResult finish_compiled(const BookSource& source, const CompileOptions& op
     identity.title_line = source.title_line;
     identity.book_title = source.title;
     identity.chapter_codes = source.chapter_codes();
+    identity.reserved_text = source.reserved_text;
     writer.finish(identity);
     result.written.push_back(source.file_name);
   } catch (const os::Failure& failure) {

@@ -29,9 +29,10 @@ struct CompileResult {
 
 // Parses the source and, when it holds no error, writes the book and its companions into the
 // output directory: the book file; BASE.HRK for named targets; index.hyp for numbered targets
-// (merged with the records other books keep there); BASE.CMT for comments; BASE.FOT on
-// request; the files of its @figure blocks; master.crt for its @chart blocks (merged with the
-// charts of other books). Nothing is written when the source has an error.
+// (merged with the records other books keep there); BASE.CMT for comments (or on request);
+// BASE.FOT for footnotes (or on request); the files of its @figure blocks; master.crt for its
+// @chart blocks (merged with the charts of other books). Nothing is written when the source has
+// an error.
 //
 // The pages go into the book's temporary file as the parser makes them, so the memory taken
 // does not grow with the book; the companions are written once the source is read, and the

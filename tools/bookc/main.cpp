@@ -13,6 +13,7 @@
 #include "compiler.hpp"
 #include "os/failure.hpp"
 #include "source_output.hpp"
+#include "stub_output.hpp"
 #include "text_files.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr const char* usage_text =
     "  --text        convert UTF-8 text files (figures, information files) to code page 850\n"
     "                with CR LF line ends, keeping their names\n"
     "  --source      write the book source of a book file (to FILE, or to the standard\n"
-    "                output); compiling it gives the book's chapters and pages again\n"
+    "                output); compiling it gives the book and its companions again\n"
     "  --help        show this text\n"
     "  --version     show the version\n";
 
@@ -50,19 +51,26 @@ int usage_error(const std::string& message) {
 // only once it is complete and gives the book back.
 int write_source(const std::string& book, const std::string* output, bool quiet) {
   bookc::SourceOutput out(output ? std::optional<std::string>(*output) : std::nullopt);
-  bookc::BookToSource made =
-      bookc::book_to_source(book, [&out](std::string_view piece) { out.write(piece); });
+  std::optional<bookc::StubOutput> stub;
+  if (output != nullptr) stub.emplace(*output);
+  bookc::BookToSource made = bookc::book_to_source(
+      book, [&out](std::string_view piece) { out.write(piece); }, stub ? &*stub : nullptr);
   if (!made.ok) {
     for (const std::string& line : made.errors) std::cerr << line << "\n";
     std::cerr << book << ": no source written\n";
+    return 1;
+  }
+  for (const std::string& line : made.notes) std::cerr << line << "\n";
+  try {
+    if (stub) stub->commit();
+  } catch (const os::Failure& failure) {
+    std::cerr << stub->path().string() << ": cannot write: " << failure.message() << "\n";
     return 1;
   }
   if (!out.commit()) {
     std::cerr << out.failure() << "\n";
     return 1;
   }
-  if (!quiet)
-    for (const std::string& note : made.notes) std::cerr << book << ": " << note << "\n";
   if (output != nullptr && !quiet)
     std::cout << book << ": " << *output << ", " << made.pages
               << (made.pages == 1 ? " page, " : " pages, ") << made.verbatim_pages

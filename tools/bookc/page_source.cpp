@@ -206,18 +206,51 @@ bool could_be_prose(const PageLines& lines, std::size_t n) {
   return true;
 }
 
-void append_paragraphs(std::string& out, const PageLines& lines, std::size_t n) {
+void append_paragraphs(std::string& out, const PageLines& lines, std::size_t n,
+                       std::span<const LineDirective> before) {
   for (std::size_t k = 0; k < n; ++k) {
+    for (; !before.empty() && before.front().line <= static_cast<int>(k) + 1;
+         before = before.subspan(1))
+      out += before.front().text;
     if (!is_blank(lines[k])) append_source_line(out, lines[k]);
     out += '\n';
   }
 }
 
-void append_verbatim(std::string& out, const PageLines& lines, std::size_t n) {
-  out += "@verbatim\n";
-  // A blank page still needs a line to be a page.
+bool fits_paragraphs(const PageLines& lines, std::size_t n, std::span<const LineDirective> before) {
+  return std::all_of(before.begin(), before.end(), [&](const LineDirective& d) {
+    return d.line >= 1 && static_cast<std::size_t>(d.line) <= n &&
+           !is_blank(lines[static_cast<std::size_t>(d.line - 1)]);
+  });
+}
+
+void append_verbatim(std::string& out, const PageLines& lines, std::size_t n,
+                     std::span<const LineDirective> before) {
+  // A blank page still needs a line to be a page; a directive's line is written, blank or not.
+  if (!before.empty()) n = std::max<std::size_t>(n, static_cast<std::size_t>(before.back().line));
+  bool open = false;
   for (std::size_t k = 0; k < std::max<std::size_t>(n, 1); ++k) {
+    if (!before.empty() && before.front().line <= static_cast<int>(k) + 1) {
+      if (open) out += "@end\n";
+      open = false;
+      for (; !before.empty() && before.front().line <= static_cast<int>(k) + 1;
+           before = before.subspan(1))
+        out += before.front().text;
+    }
+    if (!open) out += "@verbatim\n";
+    open = true;
     append_source_line(out, lines[k]);
+    out += '\n';
+  }
+  out += "@end\n";
+}
+
+void append_block(std::string& out, std::string_view head, const PageLines& lines, std::size_t n,
+                  bool verbatim) {
+  out += head;
+  out += verbatim ? " verbatim\n" : "\n";
+  for (std::size_t k = 0; k < n; ++k) {
+    if (verbatim || !is_blank(lines[k])) append_source_line(out, lines[k]);
     out += '\n';
   }
   out += "@end\n";

@@ -5,6 +5,7 @@
 // otherwise.
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,29 @@ void append_source_line(std::string& out, std::string_view line);
 // the page may be prose: compiling its paragraphs decides.
 bool could_be_prose(const PageLines& lines, std::size_t n);
 
+// Directives that go before a line of the page (@target lines, each ended by "\n"), the
+// line counted from 1; in line order.
+struct LineDirective {
+  int line = 0;
+  std::string text;
+};
+
 // Appends the first n lines (n from content_lines) as paragraphs: one source line for each,
-// blank lines as they are. They give the page back only where the filling gives these lines
-// back, which only compiling them tells.
-void append_paragraphs(std::string& out, const PageLines& lines, std::size_t n);
-// Appends the first n lines as a verbatim block (one blank line for a blank page).
-void append_verbatim(std::string& out, const PageLines& lines, std::size_t n);
+// blank lines as they are, the directives before their lines. They give the page back only
+// where the filling gives these lines back, which only compiling them tells.
+void append_paragraphs(std::string& out, const PageLines& lines, std::size_t n,
+                       std::span<const LineDirective> before = {});
+// Whether paragraphs can put the directives before their lines: each before one of the first
+// n lines that is not blank (a directive binds to the next line that holds text there).
+bool fits_paragraphs(const PageLines& lines, std::size_t n, std::span<const LineDirective> before);
+// Appends the first n lines as a verbatim block (one blank line for a blank page), closed
+// before a line that has directives and opened again after them.
+void append_verbatim(std::string& out, const PageLines& lines, std::size_t n,
+                     std::span<const LineDirective> before = {});
+
+// The lines of a @comment or @footnote block whose first line is `head` ("@comment 7"):
+// paragraphs, or the lines as typed after "verbatim".
+void append_block(std::string& out, std::string_view head, const PageLines& lines, std::size_t n,
+                  bool verbatim);
 
 }  // namespace bookc

@@ -48,6 +48,7 @@ std::vector<std::string> Diagnostics::lines() const {
 // BookSource
 
 std::string BookSource::chapter_codes() const {
+  if (!stored_chapter_codes.empty()) return stored_chapter_codes;
   std::string codes;
   for (const SourceChapter& chapter : chapters) codes += chapter.code;
   return codes;
@@ -328,7 +329,7 @@ class Paragraph {
   int first_source_line_ = 0;
 };
 
-// The lines of a comment page.
+// The lines of a comment page or of a footnote.
 class CommentFlow : public LineFlow {
  public:
   void place_content(std::string_view line) override {
@@ -337,6 +338,8 @@ class CommentFlow : public LineFlow {
     lines.emplace_back(line);
   }
   void place_blank() override { pending_blank_ = true; }
+  // A line of a verbatim block: kept as it is, blank or not.
+  void place_verbatim(std::string_view line) { lines.emplace_back(line); }
   std::vector<std::string> lines;
 
  private:
@@ -375,7 +378,11 @@ class Parser : public LineFlow {
         verbatim_line(raw);
         break;
       case Block::comment:
-        text_line(raw, comment_paragraph_, *comment_flow_);
+      case Block::footnote:
+        if (block_verbatim_)
+          block_verbatim_line(raw);
+        else
+          text_line(raw, comment_paragraph_, *comment_flow_);
         break;
       case Block::companion:
         companions_.line(raw, line_);
@@ -391,12 +398,12 @@ class Parser : public LineFlow {
   }
 
   BookSource finish() {
-    if (block_ == Block::verbatim) error_at(block_line_, "@verbatim is not closed with @end");
-    if (block_ == Block::comment) error_at(block_line_, "@comment is not closed with @end");
-    if (block_ == Block::comment) end_comment();
-    block_ = Block::none;
+    if (block_ != Block::none && block_ != Block::companion)
+      error_at(block_line_, "@" + block_name() + " is not closed with @end");
+    end_block();
     companions_.finish(book_);
     end_chapter();
+    check_stored_codes();
     if (book_.file_name.empty()) error_at(0, "no @book line names the book file");
     if (book_.title.empty()) error_at(0, "no @title line gives the book title");
     if (book_.chapters.empty()) error_at(0, "the book has no @chapter");
@@ -417,20 +424,35 @@ class Parser : public LineFlow {
     return std::move(book_);
   }
 
-  // Ends the last chapter and begins it afresh, without pages: a probe compiles page after page
-  // as the first of its chapter.
-  void restart_chapter() {
-    if (block_ == Block::verbatim) error_at(block_line_, "@verbatim is not closed with @end");
-    if (block_ == Block::comment) error_at(block_line_, "@comment is not closed with @end");
+  // A probe compiles page after page as the first of its chapter. This ends that chapter: what
+  // the page binds is in book() then.
+  void finish_page() {
+    if (block_ != Block::none)
+      error_at(block_line_, "@" + block_name() + " is not closed with @end");
+    end_block();
     end_chapter();
-    block_ = Block::none;
+  }
+
+  // Begins the chapter afresh after finish_page(), without pages.
+  void restart_chapter() {
     book_.chapters.back().page_count = 0;
     book_.targets.clear();
     book_.comments.clear();
+    book_.page_footnotes.clear();
     commented_pages_.clear();
+    footnoted_pages_.clear();
+    names_.clear();
+    numbers_.clear();
     chapter_empty_ = false;
     empty_reported_ = false;
   }
+
+  // The pages before the next one in the book, for a probe that compiles a page of a book as
+  // the first of its own.
+  void set_pages_before(std::int64_t pages) { pages_in_book_ = pages; }
+
+  // What the source gave so far: a probe reads what a page's source bound to it.
+  const BookSource& book() const { return book_; }
 
   // LineFlow: lines of the book's pages.
   void place_content(std::string_view line) override {
@@ -449,7 +471,20 @@ class Parser : public LineFlow {
   void place_blank() override { pending_blank_ = true; }
 
  private:
-  enum class Block { none, verbatim, comment, companion };
+  enum class Block { none, verbatim, comment, footnote, companion };
+
+  static constexpr const char* kFirstVersion =
+      "the book's first page must keep data version 2 (bytes 0 to 3 of its record)";
+  static bool version_changed(const records::PageBuffer& page) {
+    return records::ConstPageRecord(page).data_version() != records::expected_data_version;
+  }
+
+  // The name of the block open in the text (a figure or chart block names itself).
+  std::string block_name() const {
+    return block_ == Block::verbatim  ? "verbatim"
+           : block_ == Block::comment ? "comment"
+                                      : "footnote";
+  }
 
   void error(std::string message) { error_at(line_, std::move(message)); }
   void error_at(int line, std::string message) {
@@ -585,6 +620,17 @@ class Parser : public LineFlow {
     place_content(bytes);
   }
 
+  // A line of a comment's or footnote's verbatim block.
+  void block_verbatim_line(std::string_view raw) {
+    if (!convert(raw, Converter::Tabs::expand, converted_)) return;
+    std::string& bytes = converted_.bytes;
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    if (bytes.size() > kWidth)
+      return error("verbatim line is " + std::to_string(bytes.size()) +
+                   " columns long; a line holds 60");
+    comment_flow_->place_verbatim(bytes);
+  }
+
   void flush_paragraph() { paragraph_.flush(*this, converter_); }
 
   // -------------------------------------------------------------------------------------------
@@ -594,16 +640,28 @@ class Parser : public LineFlow {
   void new_page() {
     hand_on_page();
     ++pages_in_book_;
-    page_ = records::blank_page();
-    records::PageRecord(page_).set_number_field(static_cast<float>(pages_in_book_));
+    page_ = page_defaults_.page;
+    if (page_defaults_.number_position)
+      records::PageRecord(page_).set_number_field(static_cast<float>(pages_in_book_));
     page_in_hand_ = true;
     ++book_.chapters.back().page_count;
   }
 
   void hand_on_page() {
     if (!page_in_hand_) return;
+    // A header directive that changes every page's data version was told at its own line.
+    if (pages_in_book_ == 1 && version_changed(page_) && !version_changed(page_defaults_.page))
+      error(kFirstVersion);
+    announce_chapter();
     pages_.add_page(page_);
     page_in_hand_ = false;
+  }
+
+  // The sink learns of a chapter when its record is complete: at its first page, or at its end.
+  void announce_chapter() {
+    if (chapter_announced_) return;
+    chapter_announced_ = true;
+    pages_.begin_chapter(book_, book_.chapters.back());
   }
 
   void put_line(std::string_view line) {
@@ -638,14 +696,22 @@ class Parser : public LineFlow {
       if (pending_tag_) error("@tag in a chapter without pages");
       if (pending_comment_)
         error_at(pending_comment_->source_line, "@comment in a chapter without pages");
+      if (pending_footnote_)
+        error_at(pending_footnote_->source_line, "@footnote in a chapter without pages");
+      if (!pending_fields_.empty()) error("a page directive in a chapter without pages");
       pending_tag_.reset();
       pending_comment_.reset();
+      pending_footnote_.reset();
+      pending_fields_ = PageFields{};
       return;
     }
     if (pending_tag_) {
       records::PageRecord(page_).set_page_tag(*pending_tag_);
       pending_tag_.reset();
     }
+    pending_fields_.apply(page_, pages_in_book_);
+    pending_fields_ = PageFields{};
+    bind_footnote();
     if (pending_comment_) {
       SourceComment& comment = *pending_comment_;
       comment.chapter = chapter_position();
@@ -666,6 +732,7 @@ class Parser : public LineFlow {
     if (book_.chapters.back().page_count == 0 && !chapter_empty_) new_page();
     bind_page_things();
     hand_on_page();
+    announce_chapter();
     for (const SourceTarget& target : pending_targets_)
       error_at(target.source_line, "@target has no line after it in its chapter");
     pending_targets_.clear();
@@ -683,20 +750,17 @@ class Parser : public LineFlow {
     std::string_view arg =
         space == std::string_view::npos ? std::string_view{} : trim_space(body.substr(space));
 
-    if (block_ == Block::verbatim || block_ == Block::comment) {
-      if (name == "end" && arg.empty()) {
-        if (block_ == Block::comment) end_comment();
-        block_ = Block::none;
-      } else {
-        error("@" + std::string(name) + " inside @" +
-              (block_ == Block::verbatim ? "verbatim" : "comment") +
-              " (close it with @end; write @@ for a line beginning with @)");
-      }
-      return;
-    }
     if (block_ == Block::companion) {
       companions_.directive(name, arg, line_);
       if (!companions_.open()) block_ = Block::none;
+      return;
+    }
+    if (block_ != Block::none) {
+      if (name == "end" && arg.empty())
+        end_block();
+      else
+        error("@" + std::string(name) + " inside @" + block_name() +
+              " (close it with @end; write @@ for a line beginning with @)");
       return;
     }
     if (CompanionBlocks::begins_block(name)) {
@@ -705,6 +769,8 @@ class Parser : public LineFlow {
       block_ = Block::companion;
       return;
     }
+    if (name == "pagenumber" || name == "pagechart" || name == "pagebytes")
+      return page_directive(name, arg);
     if (name == "book") return header_book(arg);
     if (name == "title") return header_title(arg);
     if (name == "titleline") return header_title_line(arg);
@@ -715,8 +781,15 @@ class Parser : public LineFlow {
       book_.footnotes = true;
       return no_argument(name, arg);
     }
+    if (name == "chaptercodes") return header_chapter_codes(arg);
+    if (name == "reserved") return header_reserved(arg);
+    if (name == "comments") {
+      if (!header_allowed("comments")) return;
+      book_.comment_file = true;
+      return no_argument(name, arg);
+    }
     if (name == "chapter") return chapter(arg);
-    if (name == "end") return error("@end without @verbatim or @comment");
+    if (name == "end") return error("@end without @verbatim, @comment or @footnote");
     if (name == "cell") return error("@cell belongs inside @chart ... @end");
 
     if (!in_chapter())
@@ -746,15 +819,21 @@ class Parser : public LineFlow {
       target(arg);
     } else if (name == "comment") {
       begin_comment(arg);
+    } else if (name == "footnote") {
+      begin_footnote(arg);
+    } else if (name == "chaptertag" || name == "chapterbytes") {
+      chapter_directive(name, arg);
     } else {
       error("unknown directive @" + std::string(name));
     }
   }
 
   static bool known_directive(std::string_view name) {
-    static constexpr std::array<std::string_view, 14> names = {
-        "book", "title",    "titleline", "date", "stub",   "footnotes", "chapter",
-        "page", "tag",      "verbatim",  "end",  "target", "comment",   "empty"};
+    static constexpr std::array<std::string_view, 23> names = {
+        "book",     "title",        "titleline",    "date",       "stub",      "footnotes",
+        "comments", "chaptercodes", "reserved",     "pagenumber", "pagechart", "pagebytes",
+        "chapter",  "chaptertag",   "chapterbytes", "page",       "tag",       "verbatim",
+        "end",      "target",       "comment",      "footnote",   "empty"};
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 
@@ -865,9 +944,10 @@ class Parser : public LineFlow {
       chapter.code = code.size() == 2 ? code : "??";
     }
     book_.chapters.push_back(std::move(chapter));
-    pages_.begin_chapter(book_, book_.chapters.back());
+    chapter_announced_ = false;
     page_open_ = false;
     lines_on_page_ = 0;
+    chapter_tag_given_ = false;
     chapter_empty_ = false;
     empty_reported_ = false;
   }
@@ -895,9 +975,166 @@ class Parser : public LineFlow {
     pending_targets_.push_back(std::move(target));
   }
 
+  // A text field's bytes (@pagechart, @chaptertag, @reserved): characters and the character
+  // forms, at most `size` bytes.
+  bool field(std::string_view arg, std::size_t size, const char* what, std::string& out) {
+    if (!convert(arg, Converter::Tabs::blank, converted_)) return false;
+    if (converted_.bytes.size() > size) {
+      error(std::string(what) + " holds at most " + std::to_string(size) + " characters");
+      return false;
+    }
+    out = converted_.bytes;
+    return true;
+  }
+
+  // @pagenumber, @pagechart, @pagebytes: in the header for every page, in a chapter for the
+  // page that holds the next line.
+  void page_directive(std::string_view name, std::string_view arg) {
+    const bool header = !in_chapter();
+    if (header && name != "pagebytes" && !header_allowed(std::string(name))) return;
+    if (!header) flush_paragraph();
+    PageFields fields;
+    std::string problem;
+    if (name == "pagenumber") {
+      PageNumber number;
+      if (!parse_page_number(arg, number, problem)) return error(problem);
+      fields.number = number;
+    } else if (name == "pagechart") {
+      std::string chart;
+      if (!field(arg, chart_field_size, "a chart field", chart)) return;
+      fields.chart = chart;
+    } else {
+      ByteRun run;
+      if (!parse_byte_run(arg, run, problem) || !run_fits(run, page_byte_ranges, problem))
+        return error("@pagebytes: " + problem);
+      fields.bytes.push_back(std::move(run));
+    }
+    if (header) {
+      page_defaults_.set(fields);
+      if (version_changed(page_defaults_.page)) error(kFirstVersion);
+      return;
+    }
+    if ((fields.number && pending_fields_.number) || (fields.chart && pending_fields_.chart))
+      return error("@" + std::string(name) + " is given twice for the same page");
+    if (fields.number) pending_fields_.number = fields.number;
+    if (fields.chart) pending_fields_.chart = fields.chart;
+    for (ByteRun& run : fields.bytes) pending_fields_.bytes.push_back(std::move(run));
+  }
+
+  // @chaptertag, @chapterbytes: the chapter record's bytes beside its title, given before the
+  // chapter's text.
+  void chapter_directive(std::string_view name, std::string_view arg) {
+    SourceChapter& chapter = book_.chapters.back();
+    if (chapter.page_count > 0 || chapter_announced_)
+      return error("@" + std::string(name) +
+                   " comes right after @chapter, before any text of the chapter");
+    if (name == "chaptertag") {
+      if (chapter_tag_given_) return error("@chaptertag is given twice for the chapter");
+      chapter_tag_given_ = true;
+      field(arg, records::ChapterRecord::tag12_size, "a chapter tag", chapter.fields.tag12);
+      return;
+    }
+    ByteRun run;
+    std::string problem;
+    if (!parse_byte_run(arg, run, problem) || !run_fits(run, chapter_byte_ranges, problem))
+      return error("@chapterbytes: " + problem);
+    chapter.fields.bytes.push_back(std::move(run));
+  }
+
+  void header_chapter_codes(std::string_view arg) {
+    if (!header_allowed("chaptercodes")) return;
+    std::string codes;
+    if (!plain(arg, codes)) return;
+    if (codes.empty() || codes.size() > records::TrailerRecord::chapter_codes_size)
+      return error("@chaptercodes needs the chapter codes, at most 32 of them");
+    book_.stored_chapter_codes = codes;
+    codes_line_ = line_;
+  }
+
+  // The codes @chaptercodes stores are those of the chapters, in an order that gives the same
+  // chapter list.
+  void check_stored_codes() {
+    if (codes_line_ == 0) return;
+    std::string natural;
+    for (const SourceChapter& chapter : book_.chapters) natural += chapter.code;
+    const std::string& stored = book_.stored_chapter_codes;
+    std::vector<std::string> given = records::split_chapter_codes(stored);
+    std::vector<std::string> own = records::split_chapter_codes(natural);
+    std::sort(given.begin(), given.end());
+    std::sort(own.begin(), own.end());
+    auto count = static_cast<std::int32_t>(book_.chapters.size());
+    if (given != own ||
+        records::chapter_list_labels(stored, count) != records::chapter_list_labels(natural, count))
+      error_at(codes_line_, "@chaptercodes must hold the codes of the chapters (" + natural +
+                                ") in an order that gives the same chapter list");
+  }
+
+  void header_reserved(std::string_view arg) {
+    if (!header_allowed("reserved")) return;
+    field(arg, records::TrailerRecord::reserved_text_size, "the reserved text",
+          book_.reserved_text);
+  }
+
+  // A last word "verbatim" of a block's argument: the block's lines are kept as typed.
+  static bool take_verbatim(std::string_view& arg) {
+    constexpr std::string_view word = "verbatim";
+    if (arg.size() < word.size() || arg.substr(arg.size() - word.size()) != word) return false;
+    std::string_view before = arg.substr(0, arg.size() - word.size());
+    if (!before.empty() && before.back() != ' ' && before.back() != '\t') return false;
+    arg = trim_space(before);
+    return true;
+  }
+
+  void start_block(Block block, bool verbatim) {
+    comment_flow_ = std::make_unique<CommentFlow>();
+    block_ = block;
+    block_verbatim_ = verbatim;
+    block_line_ = line_;
+  }
+
+  void end_block() {
+    if (block_ == Block::comment) end_comment();
+    if (block_ == Block::footnote) end_footnote();
+    block_ = Block::none;
+  }
+
+  void begin_footnote(std::string_view arg) {
+    SourceFootnote note;
+    note.source_line = line_;
+    bool verbatim = take_verbatim(arg);
+    std::string problem;
+    if (!arg.empty() && !parse_single(arg, note.stamp, problem))
+      error("@footnote " + std::string(arg) + ": the stamp: " + problem);
+    if (pending_footnote_) error("two @footnote blocks for the same page");
+    pending_footnote_ = std::move(note);
+    start_block(Block::footnote, verbatim);
+  }
+
+  void end_footnote() {
+    comment_paragraph_.flush(*comment_flow_, converter_);
+    if (comment_flow_->lines.size() > 2)
+      error_at(block_line_, "the footnote takes " + std::to_string(comment_flow_->lines.size()) +
+                                " lines; a footnote holds 2");
+    if (pending_footnote_) pending_footnote_->lines = std::move(comment_flow_->lines);
+    comment_flow_.reset();
+  }
+
+  void bind_footnote() {
+    if (!pending_footnote_) return;
+    SourceFootnote& note = *pending_footnote_;
+    note.chapter = chapter_position();
+    note.page = page_position();
+    if (!footnoted_pages_.insert({note.chapter, note.page}).second)
+      error_at(note.source_line, "this page already has a footnote");
+    else
+      book_.page_footnotes.push_back(std::move(note));
+    pending_footnote_.reset();
+  }
+
   void begin_comment(std::string_view arg) {
     SourceComment comment;
     comment.source_line = line_;
+    bool verbatim = take_verbatim(arg);
     if (arg.empty()) {
       comment.number = static_cast<float>(++comment_count_);
     } else {
@@ -910,9 +1147,7 @@ class Parser : public LineFlow {
     }
     if (pending_comment_) error("two @comment blocks for the same page");
     pending_comment_ = std::move(comment);
-    comment_flow_ = std::make_unique<CommentFlow>();
-    block_ = Block::comment;
-    block_line_ = line_;
+    start_block(Block::comment, verbatim);
   }
 
   void end_comment() {
@@ -964,6 +1199,14 @@ class Parser : public LineFlow {
   std::optional<std::string> pending_tag_;
   std::optional<SourceComment> pending_comment_;
   std::set<std::pair<std::int32_t, std::int32_t>> commented_pages_;
+  std::optional<SourceFootnote> pending_footnote_;
+  std::set<std::pair<std::int32_t, std::int32_t>> footnoted_pages_;
+  bool block_verbatim_ = false;  // the comment's or footnote's lines are kept as typed
+  PageDefaults page_defaults_;
+  PageFields pending_fields_;
+  bool chapter_announced_ = true;
+  bool chapter_tag_given_ = false;
+  int codes_line_ = 0;
   std::int32_t comment_count_ = 0;
 };
 
@@ -1000,26 +1243,57 @@ class PageProbe::Pages : public PageSink {
 PageProbe::PageProbe()
     : diagnostics_(std::make_unique<Diagnostics>()),
       pages_(std::make_unique<Pages>()),
-      parser_(std::make_unique<Parser>("source", ".", ParseOptions{}, *diagnostics_, *pages_)) {
+      parser_(std::make_unique<Parser>("source", ".", ParseOptions{}, *diagnostics_, *pages_)) {}
+
+PageProbe::~PageProbe() = default;
+
+void PageProbe::start() {
+  if (started_) return;
+  started_ = true;
   int number = 0;
   for (std::string_view line : {"@book DATA.TMP", "@title Probe", "@chapter 1 Probe"})
     parser_->line(line, ++number);
 }
 
-PageProbe::~PageProbe() = default;
+void PageProbe::page_defaults(std::string_view header_lines) {
+  int number = 0;
+  for (std::string_view line : {"@book DATA.TMP", "@title Probe"}) parser_->line(line, ++number);
+  while (!header_lines.empty()) {
+    std::size_t end = header_lines.find('\n');
+    parser_->line(header_lines.substr(0, end), ++number);
+    header_lines.remove_prefix(end == std::string_view::npos ? header_lines.size() : end + 1);
+  }
+  parser_->line("@chapter 1 Probe", ++number);
+  started_ = true;
+}
 
 bool PageProbe::compile(std::string_view text, int first_line, records::PageBuffer& page) {
+  ProbedPage probed;
+  if (!compile(text, first_line, 1, probed)) return false;
+  page = probed.page;
+  return true;
+}
+
+bool PageProbe::compile(std::string_view text, int first_line, std::int64_t position,
+                        ProbedPage& out) {
+  start();
   diagnostics_->clear();
   pages_->count = 0;
+  parser_->set_pages_before(position - 1);
   int number = first_line;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     parser_->line(text.substr(0, end), number++);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
+  parser_->finish_page();
+  const BookSource& made = parser_->book();
+  out.targets = made.targets;
+  out.comments = made.comments;
+  out.footnotes = made.page_footnotes;
   parser_->restart_chapter();
   if (diagnostics_->has_errors() || pages_->count != 1) return false;
-  page = pages_->first;
+  out.page = pages_->first;
   return true;
 }
 

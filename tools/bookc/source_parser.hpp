@@ -14,6 +14,7 @@
 #include "chart_blocks.hpp"
 #include "figure_blocks.hpp"
 #include "records/book_records.hpp"
+#include "stored_fields.hpp"
 
 namespace bookc {
 
@@ -67,11 +68,22 @@ struct SourceComment {
   std::vector<std::string> lines;
 };
 
+// A page's footnote: at most two lines of 60 code page 850 characters and its stamp (the
+// reader's saved footnotes carry 1).
+struct SourceFootnote {
+  int source_line = 0;
+  SingleBytes stamp = single_bytes(1);
+  std::int32_t chapter = 0;
+  std::int32_t page = 0;
+  std::vector<std::string> lines;
+};
+
 struct SourceChapter {
   std::string code;         // two characters; empty for a numbered chapter
   std::int32_t number = 0;  // for a numbered chapter, from 1
   std::string title;        // code page 850
   std::int32_t page_count = 0;
+  ChapterFields fields;  // @chaptertag, @chapterbytes
 };
 
 struct BookSource {
@@ -80,12 +92,17 @@ struct BookSource {
   std::string title_line;
   std::string leading_bytes;  // from @stub
   bool footnotes = false;
+  bool comment_file = false;         // @comments
+  std::string stored_chapter_codes;  // @chaptercodes; empty: in the order of the chapters
+  std::string reserved_text;         // @reserved
   std::vector<SourceChapter> chapters;
   std::vector<SourceTarget> targets;
   std::vector<SourceComment> comments;
   std::vector<SourceFigure> figures;  // @figure blocks
   std::vector<SourceChart> charts;    // @chart blocks
+  std::vector<SourceFootnote> page_footnotes;
 
+  // The codes as the trailer stores them.
   std::string chapter_codes() const;
   std::int32_t total_pages() const;
 };
@@ -134,6 +151,14 @@ class SourceParser {
   int number_ = 0;
 };
 
+// What the source of one page compiled to: the page and what the page's source binds to it.
+struct ProbedPage {
+  records::PageBuffer page{};
+  std::vector<SourceTarget> targets;  // chapter and page 0
+  std::vector<SourceComment> comments;
+  std::vector<SourceFootnote> footnotes;
+};
+
 // Compiles the sources of pages one after the other, each as the first page of a chapter of
 // its own, as "bookc --source" tries and checks the source of each page it makes; the parser and
 // its buffers are made once for all the pages. Messages name the source "source".
@@ -144,18 +169,27 @@ class PageProbe {
   PageProbe(const PageProbe&) = delete;
   PageProbe& operator=(const PageProbe&) = delete;
 
+  // The header directives that set what every page holds (@pagenumber, @pagechart,
+  // @pagebytes), lines each ended by "\n": given before the first compile, or never.
+  void page_defaults(std::string_view header_lines);
+
   // Compiles `text` (lines each ended by "\n", the first of them line `first_line` of the
-  // source; no directives but @tag, @page, @verbatim and @end): true when it gives one page
-  // without an error, that page in `page`.
+  // source; no directives but those a page's source holds: @tag, @page, @verbatim, @end,
+  // @target, @comment, @footnote and the page directives): true when it gives one page without
+  // an error, that page in `page`.
   bool compile(std::string_view text, int first_line, records::PageBuffer& page);
+  // The same for the page at `position` in the book (from 1), with what it binds.
+  bool compile(std::string_view text, int first_line, std::int64_t position, ProbedPage& out);
   // The errors of the last compile.
   const Diagnostics& diagnostics() const { return *diagnostics_; }
 
  private:
   class Pages;
+  void start();
   std::unique_ptr<Diagnostics> diagnostics_;
   std::unique_ptr<Pages> pages_;
   std::unique_ptr<Parser> parser_;
+  bool started_ = false;
 };
 
 // The most bytes an @stub file may have (64 MB): a program part, not a book of its own.
