@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Printing goes to `lp` unless READER_PRINTER says otherwise.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
-# The run-time libraries (ncursesw, the C++ library) are found by dpkg-shlibdeps
+# The run-time libraries (ncursesw, zlib for bookc, the C++ library) are found by dpkg-shlibdeps
 # from what the programs link; without it, Debian 12's names are given.
 find_program(READER_DPKG_SHLIBDEPS dpkg-shlibdeps)
 # The archive library is loaded when an install unpacks a package, not linked, so
@@ -30,7 +30,7 @@ if(READER_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6.0)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libarchive13 (>= 3.6.0), libncursesw6 (>= 6.1), libtinfo6 (>= 6.1), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.34)")
+      "libarchive13 (>= 3.6.0), libncursesw6 (>= 6.1), libtinfo6 (>= 6.1), zlib1g (>= 1:1.1.4), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.34)")
 endif()
 
 include(CPack)

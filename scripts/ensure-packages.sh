@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libncurses-dev
   libarchive-dev             # unpacking the data packages of the install dialog
+  zlib1g-dev                 # bookc --import dictd inflates dictzip data (.dict.dz)
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux
   clang libclang-rt-14-dev   # fuzz targets and the sanitizer runtimes

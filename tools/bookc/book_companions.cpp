@@ -64,8 +64,6 @@ std::optional<std::int64_t> whole(float value, std::int64_t low, std::int64_t hi
 std::optional<std::string> name_problem(std::string_view name) {
   std::string utf8;
   if (name.empty()) return "it has no name";
-  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return "a name of digits only would be a numbered target";
   if (name.find(']') != std::string_view::npos) return "its name holds \"]\"";
   if (!plain_text(name, utf8)) return "its name holds a character no source line gives";
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "compiler.hpp"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -240,21 +241,22 @@ CompileResult failed(std::vector<std::string> errors, std::string book_file) {
   return result;
 }
 
-}  // namespace
-
-CompileResult compile_book(const CompileOptions& options) {
+// The steps every book goes through: the parse (its pages go into the book file as they are
+// made), then the companions and the book itself when the parse found no error.
+CompileResult compile_parsed(
+    const CompileOptions& options, std::optional<std::int32_t> planned_chapters,
+    const std::function<BookSource(const ParseOptions&, Diagnostics&, PageSink&)>& parse) {
   Diagnostics diagnostics;
   ParseOptions parse_options;
   parse_options.replace_unknown = options.replace_unknown;
   std::error_code ec;
   // Without the output directory the source is still read, for its errors come first.
   const bool have_dir = std::filesystem::is_directory(options.output_dir, ec);
-  BookOutput book(options.output_dir, count_chapter_lines(options.source), diagnostics);
+  BookOutput book(options.output_dir, planned_chapters, diagnostics);
   DiscardPages nowhere;
   BookSource source;
   try {
-    source = parse_source_file(options.source, parse_options, diagnostics,
-                               have_dir ? static_cast<PageSink&>(book) : nowhere);
+    source = parse(parse_options, diagnostics, have_dir ? static_cast<PageSink&>(book) : nowhere);
   } catch (const std::exception& e) {
     // Reading runs out of memory or the stream gives up: an error of this source, not an end of
     // bookc with the other sources left undone.
@@ -267,6 +269,28 @@ CompileResult compile_book(const CompileOptions& options) {
     return failed({cannot_write(options.output_dir / source.file_name, "no pages were made")},
                   source.file_name);
   return finish_compiled(source, options, *book.writer());
+}
+
+}  // namespace
+
+CompileResult compile_book(const CompileOptions& options) {
+  return compile_parsed(
+      options, count_chapter_lines(options.source),
+      [&](const ParseOptions& parse_options, Diagnostics& diagnostics, PageSink& pages) {
+        return parse_source_file(options.source, parse_options, diagnostics, pages);
+      });
+}
+
+CompileResult compile_produced_source(const CompileOptions& options,
+                                      std::optional<std::int32_t> planned_chapters,
+                                      const SourceProducer& produce) {
+  return compile_parsed(
+      options, planned_chapters,
+      [&](const ParseOptions& parse_options, Diagnostics& diagnostics, PageSink& pages) {
+        SourceParser parser(options.source.string(), ".", parse_options, diagnostics, pages);
+        produce(parser, diagnostics);
+        return parser.finish();
+      });
 }
 
 }  // namespace bookc

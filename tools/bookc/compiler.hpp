@@ -2,6 +2,8 @@
 // Compiling a book source into a book file and its companions.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,17 @@ struct CompileResult {
 // does not grow with the book; the companions are written once the source is read, and the
 // book is put in place last.
 CompileResult compile_book(const CompileOptions& options);
+
+// A source that the caller makes line by line, as an importer turns the files of another kind
+// of book into book source: `produce` hands each line to the parser (SourceParser::line, with
+// the line number its messages are to name) and reports the problems of its own input into
+// `diagnostics`. `options.source` names the source in the parser's messages, and
+// `planned_chapters` is the number of chapters the lines will begin, when known. The lines go
+// through the same parser and the same writing of the book and its companions as a source
+// file, and an error from either side writes nothing.
+using SourceProducer = std::function<void(SourceParser& parser, Diagnostics& diagnostics)>;
+CompileResult compile_produced_source(const CompileOptions& options,
+                                      std::optional<std::int32_t> planned_chapters,
+                                      const SourceProducer& produce);
 
 }  // namespace bookc

@@ -11,10 +11,12 @@
 #include "book_to_source.hpp"
 #include "checker.hpp"
 #include "compiler.hpp"
+#include "dictd_import.hpp"
 #include "os/failure.hpp"
 #include "source_output.hpp"
 #include "stub_output.hpp"
 #include "text_files.hpp"
+#include "text_import.hpp"
 
 namespace {
 
@@ -23,6 +25,9 @@ constexpr const char* usage_text =
     "       bookc --check FILE|DIR...\n"
     "       bookc --text FILE... [-o DIR]\n"
     "       bookc --source BOOK [-o FILE]\n"
+    "       bookc --import dictd NAME | NAME.index NAME.dict[.dz] [-o DIR]\n"
+    "             [--book DATA.XYZ] [--title TITLE]\n"
+    "       bookc --import text FILE... --book DATA.XYZ --title TITLE [-o DIR]\n"
     "\n"
     "Compiles book sources (UTF-8 text, see SOURCE-FORMAT.md) into book files with their\n"
     "companion files, written into DIR (default: the current directory).\n"
@@ -39,6 +44,13 @@ constexpr const char* usage_text =
     "                with CR LF line ends, keeping their names\n"
     "  --source      write the book source of a book file (to FILE, or to the standard\n"
     "                output); compiling it gives the book and its companions again\n"
+    "  --import KIND make a book of other files: KIND dictd for a dictd dictionary\n"
+    "                (NAME.index with NAME.dict.dz or NAME.dict: a chapter for each initial\n"
+    "                letter, every headword a named target, each cross-reference {word} a\n"
+    "                named link), text for UTF-8 text files (a chapter for each file, or for\n"
+    "                each part between form feeds)\n"
+    "  --book NAME   with --import: the book file to write (DATA.xxx or READxxxx.EXE)\n"
+    "  --title TEXT  with --import: the book's title (at most 46 characters)\n"
     "  --help        show this text\n"
     "  --version     show the version\n";
 
@@ -60,6 +72,7 @@ int write_source(const std::string& book, const std::string* output, bool quiet)
     std::cerr << book << ": no source written\n";
     return 1;
   }
+  // What the source leaves out is told even with -q: it is data the source does not carry.
   for (const std::string& line : made.notes) std::cerr << line << "\n";
   try {
     if (stub) stub->commit();
@@ -97,10 +110,62 @@ bool make_output_directory(const std::filesystem::path& dir) {
   return true;
 }
 
+// What a compile made: the book, its chapters and pages, the companion files.
+void report(const std::string& input, const bookc::CompileResult& result) {
+  std::cout << input << ": " << result.book_file << ", " << result.chapter_count
+            << (result.chapter_count == 1 ? " chapter, " : " chapters, ") << result.total_pages
+            << (result.total_pages == 1 ? " page" : " pages");
+  if (result.written.size() > 1) {
+    std::cout << "; also";
+    for (std::size_t k = 0; k + 1 < result.written.size(); ++k)
+      std::cout << " " << result.written[k];
+  }
+  std::cout << "\n";
+}
+
+struct ImportRequest {
+  std::string kind;  // dictd or text
+  std::string book;
+  std::string title;
+};
+
+// bookc --import: one book of the files named.
+int import_book(const ImportRequest& request, const std::vector<std::string>& inputs,
+                const bookc::CompileOptions& options, bool quiet) {
+  bookc::CompileResult result;
+  std::string label;
+  if (request.kind == "dictd") {
+    bookc::DictdImport import;
+    std::string problem;
+    if (!bookc::find_dictd_files(inputs, import, problem)) return usage_error(problem);
+    import.book = request.book;
+    import.title = request.title;
+    label = import.index.string();
+    result = bookc::import_dictd(import, options);
+  } else {
+    bookc::TextImport import;
+    for (const std::string& input : inputs) import.files.emplace_back(input);
+    import.book = request.book;
+    import.title = request.title;
+    label = inputs.front();
+    result = bookc::import_text(import, options);
+  }
+  if (!result.ok) {
+    for (const std::string& line : result.errors) std::cerr << line << "\n";
+    std::cerr << label << ": no book written\n";
+    return 1;
+  }
+  if (!quiet) report(label, result);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum class Mode { compile, check, text, source } mode = Mode::compile;
+  enum class Mode { compile, check, text, source, import } mode = Mode::compile;
+  ImportRequest import;
+  bool book_given = false;
+  bool title_given = false;
   std::string output_file;
   bool output_given = false;
   std::vector<std::string> inputs;
@@ -128,6 +193,20 @@ int main(int argc, char** argv) {
       mode = Mode::text;
     } else if (arg == "--source") {
       mode = Mode::source;
+    } else if (arg == "--import") {
+      if (i + 1 >= argc) return usage_error("--import needs dictd or text");
+      import.kind = argv[++i];
+      if (import.kind != "dictd" && import.kind != "text")
+        return usage_error("--import " + import.kind + ": dictd or text");
+      mode = Mode::import;
+    } else if (arg == "--book") {
+      if (i + 1 >= argc) return usage_error("--book needs a book file name");
+      import.book = argv[++i];
+      book_given = true;
+    } else if (arg == "--title") {
+      if (i + 1 >= argc) return usage_error("--title needs a title");
+      import.title = argv[++i];
+      title_given = true;
     } else if (arg == "--replace") {
       options.replace_unknown = true;
     } else if (arg == "--footnotes") {
@@ -143,6 +222,10 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) return usage_error("no input file");
+  if ((book_given || title_given) && mode != Mode::import)
+    return usage_error(std::string(book_given ? "--book" : "--title") + " belongs to --import");
+  if (mode == Mode::import && import.kind == "text" && (!book_given || !title_given))
+    return usage_error("--import text needs --book and --title");
 
   if (mode == Mode::check) return bookc::check_books(inputs, std::cout);
   if (mode == Mode::source) {
@@ -151,6 +234,8 @@ int main(int argc, char** argv) {
   }
 
   if (output_given && !make_output_directory(options.output_dir)) return 1;
+
+  if (mode == Mode::import) return import_book(import, inputs, options, quiet);
 
   int status = 0;
   if (mode == Mode::text) {
@@ -174,17 +259,7 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    if (!quiet) {
-      std::cout << input << ": " << result.book_file << ", " << result.chapter_count
-                << (result.chapter_count == 1 ? " chapter, " : " chapters, ") << result.total_pages
-                << (result.total_pages == 1 ? " page" : " pages");
-      if (result.written.size() > 1) {
-        std::cout << "; also";
-        for (std::size_t k = 0; k + 1 < result.written.size(); ++k)
-          std::cout << " " << result.written[k];
-      }
-      std::cout << "\n";
-    }
+    if (!quiet) report(input, result);
   }
   return status;
 }

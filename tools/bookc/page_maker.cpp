@@ -149,9 +149,14 @@ PageMaker::Made PageMaker::make(records::PageRecordBytes bytes, const PagePlace&
   for (const BookCompanions::Target& target : targets) {
     std::string name;
     plain_text(target.name, name);
-    before.push_back(
-        {target.line,
-         "@target " + (target.number > 0 ? std::to_string(target.number) : name) + "\n"});
+    // A name that would read as a number, or that begins with ">", is written as ">NAME".
+    const bool marked = !name.empty() && (name.front() == '>' ||
+                                          name.find_first_not_of("0123456789") == std::string::npos);
+    before.push_back({target.line, "@target " +
+                                       (target.number > 0 ? std::to_string(target.number)
+                                        : marked          ? ">" + name
+                                                          : name) +
+                                       "\n"});
   }
 
   const PageLines lines = page_lines(bytes);

@@ -956,7 +956,13 @@ class Parser : public LineFlow {
     SourceTarget target;
     target.source_line = line_;
     if (arg.empty()) return error("@target needs a name or a number");
-    if (all_digits(arg)) {
+    // "@target >NAME" names a target whatever NAME looks like (1984, >), as {>NAME} links to it.
+    const bool named = arg.front() == '>';
+    if (named) {
+      arg = trim_space(arg.substr(1));
+      if (arg.empty()) return error("@target > needs a name");
+    }
+    if (!named && all_digits(arg)) {
       long number = arg.size() > 6 ? kMaxTargetNumber + 1 : std::stol(std::string(arg));
       if (number < 1 || number > kMaxTargetNumber)
         return error("a numbered target is 1 to " + std::to_string(kMaxTargetNumber));
