@@ -132,7 +132,10 @@ DictdFixture fruit_dictionary() {
         "   A round fruit; see {banana} and {Cherry\n   tree}. Braces {like these} stay, and so\n"
         "   does {code {x}}.\n\n"
         "      int main() { return 0; }\n\n"
-        "   (2024-01-01)\n");
+        "   (2024-01-01)\n\n"
+        // A paragraph further out than most (a web address at the left edge) does not move the
+        // margin of the others.
+        "[http://example.org/apple]\n");
   d.add({"zebra"}, [] {
     std::string text = "zebra\n";
     for (int i = 1; i <= 40; ++i)

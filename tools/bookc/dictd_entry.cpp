@@ -1,6 +1,7 @@
 #include "dictd_entry.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "dictd_index.hpp"
@@ -171,19 +172,23 @@ void EntryLayout::lay_out(std::string_view data, std::string_view headword_upper
       out.kept_line(marked_);
     }
   }
-  // The definition's margin: the least indentation of the lines that begin its paragraphs
-  // (the first, and those after a blank line); a line further out is at the margin.
-  std::size_t base = std::string::npos;
+  // The definition's margin: the indentation most of the lines that begin its paragraphs (the
+  // first, and those after a blank line) have, the smaller of two as common; a line further out
+  // is at the margin. A few lines further out (a web address at the left edge) do not move it.
+  std::map<std::size_t, int> starts_at;
   bool starts = true;
   for (std::size_t k = body; k < count_; ++k) {
     if (lines_[k].empty()) {
       starts = true;
       continue;
     }
-    if (starts) base = std::min(base, indent_of(lines_[k]));
+    if (starts) ++starts_at[indent_of(lines_[k])];
     starts = false;
   }
-  if (base == std::string::npos) return;
+  if (starts_at.empty()) return;
+  std::size_t base = starts_at.begin()->first;
+  for (const auto& [indent, count] : starts_at)
+    if (count > starts_at[base]) base = indent;
   Body sink(references_, out);
   LineSorter sorter(sink);
   for (std::size_t k = body; k < count_; ++k) {
