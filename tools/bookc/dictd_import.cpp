@@ -305,7 +305,7 @@ class DictdBook {
           index_label_, entry.line,
           "the entry \"" + entry.headword + "\" (bytes " + std::to_string(entry.offset) + " to " +
               std::to_string(entry.offset + entry.length) + ") runs past the end of " +
-              import_.data.filename().string() + " (" + std::to_string(size) + " bytes" +
+              import_.data.filename().string() + " (" + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
               (data_->compressed() ? " of text" : "") + ")");
     }
   }
