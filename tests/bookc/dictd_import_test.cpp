@@ -1,6 +1,6 @@
 // bookc --import dictd: a dictd dictionary made into a book, read back through the reader's own
 // readers of books and hyperflag files.
-#include "dictd_import.hpp"
+#include "import/dictd_import.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "book_to_source.hpp"
 #include "compiler.hpp"
-#include "dictd_index.hpp"
+#include "import/dictd_index.hpp"
 #include "records/book_records.hpp"
 #include "records/chapter_walk.hpp"
 #include "records/location_record.hpp"

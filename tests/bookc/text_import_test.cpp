@@ -1,6 +1,6 @@
 // bookc --import text: plain text files made into a book, read back through the reader's book
 // file reader.
-#include "text_import.hpp"
+#include "import/text_import.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include "book_to_source.hpp"
 #include "checker.hpp"
 #include "compiler.hpp"
-#include "dictd_import.hpp"
+#include "import/dictd_import.hpp"
+#include "import/text_import.hpp"
 #include "os/failure.hpp"
 #include "source_output.hpp"
 #include "stub_output.hpp"
 #include "text_files.hpp"
-#include "text_import.hpp"
 
 namespace {
 
