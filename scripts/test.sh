@@ -248,7 +248,8 @@ else
 fi
 if [[ -z $fuzz_skip ]]; then
   sanitize_label="build-sanitize/, clang, address and undefined behaviour sanitizers, fuzz targets"
-  # -O1: the fuzz targets run several times as many inputs in their time as unoptimised.
+  # -O1, as is usual with the sanitizers: the fuzz targets run nearly as many inputs in their
+  # time as a fully optimised build of them.
   sanitize_args=("-DCMAKE_C_COMPILER=$(command -v clang)" "-DCMAKE_CXX_COMPILER=$(command -v clang++)"
                  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
                  -DREADER_FUZZ=ON -DREADER_SANITIZE=OFF -DREADER_WERROR=ON)
