@@ -15,11 +15,11 @@
 #include "book_to_source.hpp"
 #include "compiler.hpp"
 #include "import/dictd_index.hpp"
-#include "records/book_records.hpp"
-#include "records/chapter_walk.hpp"
 #include "records/location_record.hpp"
+#include "support/book_pages.hpp"
 #include "support/dictd_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "text/strings.hpp"
 
 namespace dictd_import_test {
 
@@ -28,11 +28,6 @@ namespace {
 using testing_support::dictd_number;
 using testing_support::DictdFixture;
 using testing_support::TempDir;
-
-std::string rtrim(std::string_view s) {
-  std::size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
 
 // A book as the reader reads it: the chapter list, and each chapter's title and page lines.
 struct Book {
@@ -61,27 +56,13 @@ struct Book {
   }
 };
 
+// The book with its lines' trailing blanks left out.
 Book read_book(const std::filesystem::path& path) {
-  Book book;
-  records::BookFile file(path);
-  records::DirectoryBuffer trailer_bytes{};
-  file.read_trailer(trailer_bytes);
-  records::ConstTrailerRecord trailer(trailer_bytes);
-  book.title = rtrim(trailer.book_title());
-  records::DirectoryBuffer buffer{};
-  records::ChapterWalk chapters(file, trailer, buffer, records::ChapterWalk::BeforeFile::failure);
-  book.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
-  while (chapters.next()) {
-    const records::ConstChapterRecord chapter = chapters.chapter();
-    book.titles.push_back(rtrim(chapter.chapter_title()));
-    auto& pages = book.pages.emplace_back();
-    for (std::int32_t i = 1; i <= chapters.page_count(); ++i) {
-      records::PageBuffer page{};
-      file.read_page_record(chapter.first_page_before() + i, page);
-      auto& lines = pages.emplace_back();
-      for (int k = 1; k <= 18; ++k) lines.push_back(rtrim(records::ConstPageRecord(page).line(k)));
-    }
-  }
+  testing_support::BookPages read = testing_support::read_book_pages(path);
+  Book book{read.title, read.labels, read.titles, std::move(read.pages)};
+  for (auto& chapter : book.pages)
+    for (auto& page : chapter)
+      for (std::string& line : page) line = text::rtrim(line);
   return book;
 }
 

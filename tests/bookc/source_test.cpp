@@ -8,9 +8,8 @@
 
 #include "book_to_source.hpp"
 #include "compiler.hpp"
-#include "records/book_records.hpp"
-#include "records/chapter_walk.hpp"
 #include "support/book_builder.hpp"
+#include "support/book_pages.hpp"
 #include "support/temp_dir.hpp"
 
 namespace source_test {
@@ -18,42 +17,8 @@ namespace source_test {
 namespace {
 
 using testing_support::BookSpec;
+using testing_support::read_book_pages;
 using testing_support::TempDir;
-
-// What the round trip keeps, read through the record layer: lines as stored, 60 bytes each.
-struct Kept {
-  std::string name, title, title_line;
-  std::vector<std::string> labels, titles;
-  std::vector<std::vector<std::vector<std::string>>> pages;
-  bool operator==(const Kept&) const = default;
-};
-
-Kept read_kept(const std::filesystem::path& path) {
-  Kept kept;
-  records::BookFile file(path);
-  records::DirectoryBuffer trailer_bytes{};
-  file.read_trailer(trailer_bytes);
-  records::ConstTrailerRecord trailer(trailer_bytes);
-  kept.name = trailer.file_name();
-  kept.title = trailer.book_title();
-  kept.title_line = trailer.title_line();
-  records::DirectoryBuffer chapter_bytes{};
-  records::ChapterWalk chapters(file, trailer, chapter_bytes,
-                                records::ChapterWalk::BeforeFile::failure);
-  kept.labels = records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
-  while (chapters.next()) {
-    const records::ConstChapterRecord chapter = chapters.chapter();
-    kept.titles.emplace_back(chapter.chapter_title());
-    auto& pages = kept.pages.emplace_back();
-    for (std::int32_t i = 1; i <= chapter.page_count(); ++i) {
-      records::PageBuffer page{};
-      file.read_page_record(chapter.first_page_before() + i, page);
-      auto& lines = pages.emplace_back();
-      for (int k = 1; k <= 18; ++k) lines.emplace_back(records::ConstPageRecord(page).line(k));
-    }
-  }
-  return kept;
-}
 
 // The book's source, compiled in a directory of its own; gives the source.
 std::string round_trip(const std::filesystem::path& book, const TempDir& work) {
@@ -69,7 +34,7 @@ std::string round_trip(const std::filesystem::path& book, const TempDir& work) {
   errors.clear();
   for (const std::string& e : compiled.errors) errors += e + "\n";
   EXPECT_TRUE(compiled.ok) << errors << made.source;
-  EXPECT_EQ(read_kept(book), read_kept(work / compiled.book_file)) << made.source;
+  EXPECT_EQ(read_book_pages(book), read_book_pages(work / compiled.book_file)) << made.source;
   return made.source;
 }
 

@@ -10,20 +10,15 @@
 
 #include "book_to_source.hpp"
 #include "compiler.hpp"
-#include "records/book_records.hpp"
-#include "records/chapter_walk.hpp"
+#include "support/book_pages.hpp"
 #include "support/temp_dir.hpp"
+#include "text/strings.hpp"
 
 namespace text_import_test {
 
 namespace {
 
 using testing_support::TempDir;
-
-std::string rtrim(std::string_view s) {
-  std::size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
 
 struct Chapter {
   std::string label;
@@ -32,25 +27,15 @@ struct Chapter {
 };
 
 std::vector<Chapter> read_chapters(const std::filesystem::path& path) {
+  const testing_support::BookPages book = testing_support::read_book_pages(path);
   std::vector<Chapter> out;
-  records::BookFile file(path);
-  records::DirectoryBuffer trailer_bytes{};
-  file.read_trailer(trailer_bytes);
-  records::ConstTrailerRecord trailer(trailer_bytes);
-  records::DirectoryBuffer buffer{};
-  records::ChapterWalk chapters(file, trailer, buffer, records::ChapterWalk::BeforeFile::failure);
-  std::vector<std::string> labels =
-      records::chapter_list_labels(trailer.chapter_codes(), chapters.chapter_count());
-  while (chapters.next()) {
-    const records::ConstChapterRecord record = chapters.chapter();
+  for (std::size_t c = 0; c < book.pages.size(); ++c) {
     Chapter& chapter = out.emplace_back();
-    chapter.label = labels[out.size() - 1];
-    chapter.title = rtrim(record.chapter_title());
-    for (std::int32_t i = 1; i <= chapters.page_count(); ++i) {
-      records::PageBuffer page{};
-      file.read_page_record(record.first_page_before() + i, page);
+    chapter.label = book.labels[c];
+    chapter.title = book.titles[c];
+    for (const auto& page : book.pages[c]) {
       std::vector<std::string> lines;
-      for (int k = 1; k <= 18; ++k) lines.push_back(rtrim(records::ConstPageRecord(page).line(k)));
+      for (const std::string& line : page) lines.push_back(text::rtrim(line));
       while (!lines.empty() && lines.back().empty()) lines.pop_back();
       for (const std::string& line : lines) chapter.text += line + "\n";
     }

@@ -1,6 +1,7 @@
 #include "companions_to_source.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "chart_output.hpp"
 #include "os/directory.hpp"
@@ -18,8 +19,10 @@ namespace {
 
 constexpr char kObjectLink = 4;
 
-// Compiles blocks the way a source holding only them is compiled.
-BookSource compile_blocks(std::string_view text, Diagnostics& diagnostics) {
+// Compiles blocks the way a source holding only them is compiled; nothing, with the first
+// error in `problem`, when they do not compile.
+std::optional<BookSource> compile_blocks(std::string_view text, std::string& problem) {
+  Diagnostics diagnostics;
   DiscardPages nowhere;
   SourceParser parser("source", ".", ParseOptions{}, diagnostics, nowhere);
   for (std::string_view line : {"@book DATA.TMP", "@title Blocks", "@chapter 1 Blocks"})
@@ -29,12 +32,11 @@ BookSource compile_blocks(std::string_view text, Diagnostics& diagnostics) {
     parser.line(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
-  return parser.finish();
-}
-
-std::string first_problem(const Diagnostics& diagnostics) {
-  return diagnostics.list().empty() ? std::string("it does not compile")
-                                    : diagnostics.list().front().message;
+  BookSource book = parser.finish();
+  if (!diagnostics.has_errors()) return book;
+  problem = diagnostics.list().empty() ? std::string("it does not compile")
+                                       : diagnostics.list().front().message;
+  return std::nullopt;
 }
 
 // Code page 850 text as UTF-8 for a source, or why it cannot be: its characters must come back
@@ -89,13 +91,9 @@ std::string figure_block(const std::filesystem::path& path, const std::string& n
     block += line;
   }
   block += "@end\n";
-  Diagnostics diagnostics;
-  BookSource again = compile_blocks(block, diagnostics);
-  if (diagnostics.has_errors()) {
-    problem = first_problem(diagnostics);
-    return {};
-  }
-  if (again.figures.size() != 1 || again.figures.front().lines != lines) {
+  std::optional<BookSource> again = compile_blocks(block, problem);
+  if (!again) return {};
+  if (again->figures.size() != 1 || again->figures.front().lines != lines) {
     problem = "its source would give other lines";
     return {};
   }
@@ -113,11 +111,6 @@ bool same_as_shown(const records::PageBuffer& a, const records::PageBuffer& b) {
   for (int k = 1; k <= records::lines_per_page; ++k)
     if (x.line(k) != y.line(k)) return false;
   return true;
-}
-
-std::string trimmed_right(std::string_view s) {
-  std::size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
 // The @chart block of a chart of the file; empty, with the reason in `problem`, when the chart
@@ -159,24 +152,21 @@ std::string chart_block(const records::ChartFile& file, const std::string& name,
     }
     block += "\n";
     int last = records::lines_per_page;
-    while (last > 0 && trimmed_right(page.line(last)).empty()) --last;
+    while (last > 0 && text::rtrim(page.line(last)).empty()) --last;
     for (int n = 1; n <= last; ++n) {
-      if (!source_line(trimmed_right(page.line(n)), line, problem)) return {};
+      if (!source_line(text::rtrim(page.line(n)), line, problem)) return {};
       block += line;
     }
   }
   block += "@end\n";
-  Diagnostics diagnostics;
-  BookSource again = compile_blocks(block, diagnostics);
-  if (diagnostics.has_errors()) {
-    problem = first_problem(diagnostics);
-    return {};
-  }
-  if (again.charts.size() != 1 || again.charts.front().name != name) {
+  std::optional<BookSource> again = compile_blocks(block, problem);
+  if (!again) return {};
+  if (again->charts.size() != 1 || again->charts.front().name != name) {
     problem = "its name cannot be written in a source";
     return {};
   }
-  std::vector<records::PageBuffer> made = chart_pages(again.charts.front(), chart.first_record, {});
+  std::vector<records::PageBuffer> made =
+      chart_pages(again->charts.front(), chart.first_record, {});
   for (std::size_t k = 0; k < pages.size(); ++k) {
     if (!same_as_shown(pages[k], made[k])) {
       problem = "page " + std::to_string(k + 1) +

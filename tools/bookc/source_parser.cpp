@@ -1336,33 +1336,16 @@ BookSource parse_source_file(const std::filesystem::path& path, const ParseOptio
 bool parse_comment_number(std::string_view text, float& number, std::string& problem) {
   const char* not_a_number =
       "a comment number is a finite decimal number other than 0, such as 7 or 2.5";
-  // The form is checked here: from_chars would also take "nan", "inf" and hexadecimal digits.
-  bool negative = !text.empty() && text[0] == '-';
-  std::string_view s = text.substr(!text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0);
-  std::size_t i = 0;
-  auto digits = [&] {
-    std::size_t from = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    return i - from;
-  };
-  std::size_t mantissa = digits();
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  bool well_formed = mantissa > 0;
-  bool negative_exponent = false;
-  if (well_formed && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    negative_exponent = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    well_formed = digits() > 0;
-  }
-  if (!well_formed || i != s.size()) {
+  // The form is checked first: from_chars would also take "nan", "inf" and hexadecimal digits.
+  if (!is_decimal(text)) {
     problem = not_a_number;
     return false;
   }
-  bool zero = s.find_first_of("123456789") >= s.find_first_of("eE");  // no digit but 0 before e
+  bool negative = text[0] == '-';
+  std::string_view s = text.substr(text[0] == '+' || text[0] == '-' ? 1 : 0);
+  const std::size_t exponent = s.find_first_of("eE");
+  const bool negative_exponent = exponent != std::string_view::npos && s[exponent + 1] == '-';
+  bool zero = s.find_first_of("123456789") >= exponent;  // no digit but 0 before e
   if (zero) {
     problem = not_a_number;
     return false;

@@ -53,8 +53,8 @@ std::string hex_bytes(std::string_view bytes) {
   return out;
 }
 
-// A decimal number as the directives write it: sign, digits, point, exponent; no "nan", "inf"
-// or hexadecimal digits, which from_chars would take too.
+}  // namespace
+
 bool is_decimal(std::string_view s) {
   std::size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
   auto digits = [&] {
@@ -75,8 +75,6 @@ bool is_decimal(std::string_view s) {
   }
   return i == s.size();
 }
-
-}  // namespace
 
 SingleBytes single_bytes(float value) {
   SingleBytes bytes{};

@@ -29,6 +29,11 @@ namespace bookc {
 
 using SingleBytes = std::array<unsigned char, 4>;
 
+// A decimal number as the directives and @comment write it: an optional sign, digits with an
+// optional point, an optional exponent; not "nan", "inf" or hexadecimal digits, which
+// from_chars would take too.
+bool is_decimal(std::string_view s);
+
 // The four bytes of `value` as stored (little-endian).
 SingleBytes single_bytes(float value);
 
