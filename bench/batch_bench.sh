@@ -40,13 +40,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/batch-bench.XXXXXX")
 shm=$(mktemp -d /dev/shm/batch-bench.XXXXXX)
 trap 'rm -rf "$work" "$shm"' EXIT INT TERM
 
-sh "$(dirname "$0")/make_bench_books.sh" --texts "$build" "$work"
-books="$work/books"
-book="$books/DATA.BIG"
-text="$work/dump.txt"
-library="$work/library"
-library_text="$work/library-text"
-echo "$(rg --version | head -n 1), $(grep --version | head -n 1); $(nproc) cores; $runs paired runs"
+bench_books "$build"
 echo
 
 # The commands, each writing what it prints (through a pipe) to $work/out.NAME. $word is the

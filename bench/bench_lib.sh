@@ -23,6 +23,19 @@ bench_tools() {
     apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null
 }
 
+# bench_books BUILD_DIR: makes the benchmark books in $work (make_bench_books.sh --texts) and
+# sets where they are: books (its DATA.BIG is book), text (the big book's dump), library (the
+# 70 books) and library_text (their texts); then prints the tools' versions and the machine.
+bench_books() {
+  sh "$(dirname "${BASH_SOURCE[0]}")/make_bench_books.sh" --texts "$1" "$work"
+  books="$work/books"
+  book="$books/DATA.BIG"
+  text="$work/dump.txt"
+  library="$work/library"
+  library_text="$work/library-text"
+  echo "$(rg --version | head -n 1), $(grep --version | head -n 1); $(nproc) cores; $runs paired runs"
+}
+
 # usec COMMAND: one run's wall time in microseconds.
 usec() {
   local start=${EPOCHREALTIME/./}

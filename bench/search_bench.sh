@@ -43,13 +43,7 @@ bench_tools
 work=$(mktemp -d "${TMPDIR:-/tmp}/search-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-sh "$(dirname "$0")/make_bench_books.sh" --texts "$build" "$work"
-books="$work/books"
-book="$books/DATA.BIG"
-text="$work/dump.txt"
-library="$work/library"
-library_text="$work/library-text"
-echo "$(rg --version | head -n 1), $(grep --version | head -n 1); $(nproc) cores; $runs paired runs"
+bench_books "$build"
 echo "load average at the start: $(uptime | sed 's/.*load average: //')"
 echo
 
