@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/text_helpers.hpp"
 #include "support/tmux_session.hpp"
 
 namespace input_burst_test {
 
 namespace {
 
+using testing_support::joined;
+using testing_support::repeated;
 using testing_support::TmuxSession;
 
 const std::string kLoopProbe = READER_BUILD_DIR "/loop_probe";
@@ -46,16 +49,6 @@ bool shows_updates(TmuxSession& t, int n) {
     std::vector<std::string> l = lines(s);
     return l.size() >= 25 && l[24].rfind(want, 0) == 0 && l[24].size() == want.size();
   });
-}
-
-std::vector<std::string> repeated(const std::string& key, int n) {
-  return std::vector<std::string>(static_cast<std::size_t>(n), key);
-}
-
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 class InputBurstTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "support/book_builder.hpp"
 #include "support/scripted_reader.hpp"
+#include "support/text_helpers.hpp"
 
 namespace key_burst_test {
 
@@ -31,16 +32,6 @@ Outcome run_keys(const std::vector<std::string>& keys, std::chrono::milliseconds
   for (const std::string& k : keys) r.script.key(k);
   r.run();
   return {r.script.screen(), r.script.presents()};
-}
-
-std::vector<std::string> repeated(const std::string& key, int n) {
-  return std::vector<std::string>(static_cast<std::size_t>(n), key);
-}
-
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 std::vector<std::string> typed(const std::string& text) {
