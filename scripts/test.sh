@@ -250,18 +250,20 @@ if [[ -z $fuzz_skip ]]; then
   sanitize_label="build-sanitize/, clang, address and undefined behaviour sanitizers, fuzz targets"
   # -O1, as is usual with the sanitizers: the fuzz targets run nearly as many inputs in their
   # time as a fully optimised build of them.
-  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v clang)" "-DCMAKE_CXX_COMPILER=$(command -v clang++)"
+  sanitize_compiler=$(command -v clang++)
+  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v clang)" "-DCMAKE_CXX_COMPILER=$sanitize_compiler"
                  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
                  -DREADER_FUZZ=ON -DREADER_SANITIZE=OFF -DREADER_WERROR=ON)
 else
   sanitize_label="build-sanitize/, g++, address and undefined behaviour sanitizers"
   # Debug: with the sanitizers, g++ 12's optimisers report uninitialised members inside
   # libstdc++ (std::function in <regex>) that are not there.
-  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v gcc)" "-DCMAKE_CXX_COMPILER=$(command -v g++)"
+  sanitize_compiler=$(command -v g++)
+  sanitize_args=("-DCMAKE_C_COMPILER=$(command -v gcc)" "-DCMAKE_CXX_COMPILER=$sanitize_compiler"
                  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
                  -DREADER_FUZZ=OFF -DREADER_SANITIZE=ON -DREADER_WERROR=ON)
 fi
-forget_other_compiler build-sanitize "${sanitize_args[1]#-DCMAKE_CXX_COMPILER=}"
+forget_other_compiler build-sanitize "$sanitize_compiler"
 start_build build-sanitize "${sanitize_args[@]}"
 
 section "Tests (build/)"
